@@ -54,7 +54,8 @@ TEST(TCVMasterThreadsTest, HotPlugDuringProjectChangesAndShutdown) {
             rounds.fetch_add(1);
         }
     });
-    for (int i = 0; i < 30; ++i) {
+    // Until both sides have done a fair share of their work.
+    for (int i = 0; i < 30 || rounds.load() < 30; ++i) {
         ASSERT_TRUE(master->openProjectFile("/p/song.crvp", false, true));
         master->closeProject();
     }
