@@ -3,6 +3,7 @@
 #include "engine/TTransAction.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
+#include "foundation/VRWLock.h"
 
 #include <algorithm>
 
@@ -22,17 +23,6 @@ StaticListeners& staticListeners() {
     static StaticListeners instance;
     return instance;
 }
-
-class ReadLockGuard {
-public:
-    explicit ReadLockGuard(Vorn::VRWLock& lock) : lock_(lock) { lock_.lockRead(); }
-    ~ReadLockGuard() { lock_.unlockRead(); }
-    ReadLockGuard(const ReadLockGuard&) = delete;
-    ReadLockGuard& operator=(const ReadLockGuard&) = delete;
-
-private:
-    Vorn::VRWLock& lock_;
-};
 
 class WriteLockGuard {
 public:
@@ -130,7 +120,7 @@ bool TPresetHandler::validatePresetIndex(int index) const {
 }
 
 bool TPresetHandler::activateOnly(int target) {
-    ReadLockGuard guard(presetLock_);
+    Vorn::ReadLockGuard guard(presetLock_);
     if (target < 0 || target >= presetCount()) {
         if (lastOnlyTargetIgnoresSwitch_.exchange(false, std::memory_order_relaxed))
             notifyPresetStateChanged(nullptr);
@@ -185,7 +175,7 @@ int TPresetHandler::ownPresetIndex(TTransAction* action) const {
 
 void TPresetHandler::executePresetChange(TTransAction* action, int changeType, const VString& name,
                                          int number) {
-    ReadLockGuard guard(presetLock_);
+    Vorn::ReadLockGuard guard(presetLock_);
     switch (changeType) {
     case kPresetNext:
     case kPresetPrevious: {

@@ -12,6 +12,7 @@
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
 #include "engine/TTransStepMath.h"
+#include "foundation/VRWLock.h"
 
 #include <algorithm>
 #include <limits>
@@ -23,18 +24,6 @@ using Vorn::VString;
 namespace {
 
 constexpr int kProjectOpenedKey = 2;
-
-class ReadLockGuard {
-public:
-    explicit ReadLockGuard(Vorn::VRWLock& lock) : lock_(lock) { lock_.lockRead(); }
-    ReadLockGuard(Vorn::VRWLock& lock, std::adopt_lock_t) : lock_(lock) {}
-    ~ReadLockGuard() { lock_.unlockRead(); }
-    ReadLockGuard(const ReadLockGuard&) = delete;
-    ReadLockGuard& operator=(const ReadLockGuard&) = delete;
-
-private:
-    Vorn::VRWLock& lock_;
-};
 
 int delayMillis(const TTransAction& action, const TTransContext& context) {
     int64_t scale = 0;
@@ -86,7 +75,7 @@ TTransEngine::~TTransEngine() {
 void TTransEngine::processEvent(TTransEvent& event, uint32_t& flags) {
     event.globals = globals_.get();
     {
-        ReadLockGuard guard(presetHandler_->presetLock());
+        Vorn::ReadLockGuard guard(presetHandler_->presetLock());
         walk(event, flags);
     }
     globals_->stats().countEvent(event.type);
@@ -98,7 +87,7 @@ bool TTransEngine::tryProcessEvent(TTransEvent& event, uint32_t& flags) {
         return false;
     event.globals = globals_.get();
     {
-        ReadLockGuard guard(lock, std::adopt_lock);
+        Vorn::ReadLockGuard guard(lock, std::adopt_lock);
         walk(event, flags);
     }
     globals_->stats().countEvent(event.type);
@@ -253,7 +242,7 @@ void TTransEngine::presetActivationChanged(TPresetHandler* handler, TTransList* 
     if (!preset)
         return;
     if (index < 0 && handler) {
-        ReadLockGuard guard(handler->presetLock());
+        Vorn::ReadLockGuard guard(handler->presetLock());
         index = handler->indexOf(preset);
     }
     const VString name = preset->name();

@@ -49,6 +49,8 @@ private:
 class ReadLockGuard {
 public:
     explicit ReadLockGuard(VRWLock& lock) : lock_(lock) { lock_.lockRead(); }
+    // Takes over a read lock the caller already holds (a successful tryLockRead).
+    ReadLockGuard(VRWLock& lock, std::adopt_lock_t) : lock_(lock) {}
     ~ReadLockGuard() { lock_.unlockRead(); }
     ReadLockGuard(const ReadLockGuard&) = delete;
     ReadLockGuard& operator=(const ReadLockGuard&) = delete;

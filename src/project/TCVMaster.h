@@ -173,6 +173,8 @@ public:
     MIDIRouter& router() { return *router_; }
     DeviceTypes& deviceTypes() { return *deviceTypes_; }
     Platform::FileSystem& files() { return *files_; }
+    // Opens the project's documents; its opener command is configurable (setOpener).
+    Platform::ProcessLauncher& launcher() { return *launcher_; }
     TMasterLog& masterLog() { return masterLog_; }
     const Vorn::VStringList& docsBlacklist() const { return docsBlacklist_; }
     bool isVerbose() const { return verbose_; }

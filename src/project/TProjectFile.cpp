@@ -5,6 +5,7 @@
 #include "engine/TTransList.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/VException.h"
+#include "foundation/VRWLock.h"
 #include "midi/MIDIRouter.h"
 #include "project/ProjectTextCoding.h"
 
@@ -30,17 +31,6 @@ bool isPresetSection(const VString& name) {
 }
 
 // Shared hold of the preset lock for one scope.
-class ReadGuard {
-public:
-    explicit ReadGuard(Vorn::VRWLock& lock) : lock_(lock) { lock_.lockRead(); }
-    ~ReadGuard() { lock_.unlockRead(); }
-    ReadGuard(const ReadGuard&) = delete;
-    ReadGuard& operator=(const ReadGuard&) = delete;
-
-private:
-    Vorn::VRWLock& lock_;
-};
-
 // The change mark and the exclusive preset lock of a load, released on every way out.
 class LoadGuard {
 public:
@@ -66,7 +56,7 @@ TProjectFile::TProjectFile(TPresetHandler& project, MIDIRouter* router, Platform
 
 void TProjectFile::saveToIni(TIniFile& ini) {
     ini.clear();
-    ReadGuard guard(project_.presetLock());
+    Vorn::ReadLockGuard guard(project_.presetLock());
     writeProjectSection(ini);
     for (int i = 0; i < project_.presetCount(); ++i)
         project_.preset(i)->save(ini, presetSection(i));

@@ -7,6 +7,7 @@
 #include "engine/TTransMsg.h"
 #include "engine/TTransStepMath.h"
 #include "foundation/VException.h"
+#include "foundation/VRWLock.h"
 #include "midi/MIDIAliasList.h"
 #include "project/TProjectFile.h"
 
@@ -61,17 +62,6 @@ VString baseName(const VString& fileName) {
     return VString(name);
 }
 
-class ReadGuard {
-public:
-    explicit ReadGuard(Vorn::VRWLock& lock) : lock_(lock) { lock_.lockRead(); }
-    ~ReadGuard() { lock_.unlockRead(); }
-    ReadGuard(const ReadGuard&) = delete;
-    ReadGuard& operator=(const ReadGuard&) = delete;
-
-private:
-    Vorn::VRWLock& lock_;
-};
-
 void presetLines(TTransList& preset, int index, VStringList& lines) {
     const std::string name(preset.displayName().view());
     if (index < 0)
@@ -113,7 +103,7 @@ VString portListText(const VString& stored) {
 }
 
 void projectToText(TProjectFile& project, TPresetHandler& presets, VStringList& lines) {
-    ReadGuard guard(presets.presetLock());
+    Vorn::ReadLockGuard guard(presets.presetLock());
     const TProjectProperties& properties = project.properties();
     lines.add(VString("Project: ") + baseName(properties.fileName));
     addIfSet(lines, " Author:   ", properties.author);
@@ -132,7 +122,7 @@ void projectToText(TProjectFile& project, TPresetHandler& presets, VStringList& 
 
 void presetToText(TTransList& preset, int index, VStringList& lines) {
     if (preset.handler()) {
-        ReadGuard guard(preset.handler()->presetLock());
+        Vorn::ReadLockGuard guard(preset.handler()->presetLock());
         presetLines(preset, index, lines);
     } else {
         presetLines(preset, index, lines);
