@@ -105,6 +105,24 @@ private:
     }
 };
 
+// The options of a master over fake ports, files and launcher: engine in manual drive, no
+// settings file.
+inline Tr::TCVMaster::Options fakeMasterOptions(Tr::MidiManager& manager, Tr::MIDIRouter& router,
+                                                Platform::FakeFileSystem& files,
+                                                Platform::FakeProcessLauncher& launcher,
+                                                std::FILE* console) {
+    Tr::TCVMaster::Options options;
+    options.engine.manualDrive = true;
+    options.midiManager = &manager;
+    options.router = &router;
+    options.files = &files;
+    options.launcher = &launcher;
+    options.executablePath = "/opt/corvane/bin/corvane";
+    options.console = console;
+    options.useSettingsFile = false;
+    return options;
+}
+
 // A master over fake ports, fake files and a fake launcher, with every timer on a manual clock.
 class MasterFixture : public ::testing::Test {
 protected:
@@ -119,16 +137,8 @@ protected:
 
     void SetUp() override {
         manager.addFactory(&factory);
-        Tr::TCVMaster::Options options;
-        options.engine.manualDrive = true;
-        options.midiManager = &manager;
-        options.router = &router;
-        options.files = &files;
-        options.launcher = &launcher;
-        options.executablePath = "/opt/corvane/bin/corvane";
-        options.console = console.get();
-        options.useSettingsFile = false;
-        master = std::make_unique<RecordingMaster>(options);
+        master = std::make_unique<RecordingMaster>(
+            fakeMasterOptions(manager, router, files, launcher, console.get()));
         Tr::addMasterListener(&listener);
     }
     void TearDown() override {

@@ -1,15 +1,7 @@
 // The master against a port that keeps coming and going on another thread: alias changes reach
 // the master on the refreshing thread while the host thread opens and closes projects and shuts
 // down. Nothing may deadlock, and no port may open once shutdown has begun.
-#include "engine/TTransEngine.h"
-#include "midi/MIDIAliasManager.h"
-#include "midi/MIDIRouter.h"
-#include "midi/MidiManager.h"
-#include "midi/MidiSystemFactory.h"
-#include "platform/fake/FakeFileSystem.h"
-#include "platform/fake/FakeMidiSystem.h"
-#include "platform/fake/FakeProcessLauncher.h"
-#include "project/TCVMaster.h"
+#include "MasterFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +23,8 @@ TEST(TCVMasterThreadsTest, HotPlugDuringProjectChangesAndShutdown) {
     manager.addFactory(&factory);
     Tr::MIDIRouter router{Tr::MIDIRouter::Options{&aliases, &manager, true}};
     std::FILE* console = std::tmpfile();
-    Tr::TCVMaster::Options options;
-    options.engine.manualDrive = true;
-    options.midiManager = &manager;
-    options.router = &router;
-    options.files = &files;
-    options.launcher = &launcher;
-    options.console = console;
-    options.useSettingsFile = false;
-    auto master = std::make_unique<Tr::TCVMaster>(options);
+    auto master = std::make_unique<Tr::TCVMaster>(
+        MasterTest::fakeMasterOptions(manager, router, files, launcher, console));
     master->advanceTo(6);
 
     const std::string keys = system.addPort(true, "Keys");
