@@ -42,7 +42,7 @@ class TProjectFile;
 //
 // Threads: every operation runs on the host's thread, except the error-message callback and the
 // listener operations (MIDI manager, alias manager, project), which run on the reporting thread.
-// The master's lock guards the decisions which ports to open and close.
+// The master's lock guards the list of ports opened for aliases and the shutdown mark.
 class TCVMaster : public Vorn::AutoDelete,
                   public Vorn::ErrorMessageCallback,
                   public TProjectRawListener,
