@@ -16,6 +16,8 @@ const char* const usage =
     "  check PROJECT         load the project and print every loading message\n"
     "  export PROJECT        print the readable text of the project\n"
     "  convert PROJECT OUT   load the project and save it to OUT\n"
+    "  translate PROJECT INPUT.mid [-o OUTPUT.mid] [--tail MS]\n"
+    "                        feed a MIDI file through the project on a virtual clock\n"
     "\n"
     "Options:\n"
     "  --help      show this text and exit\n"
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
         {"check", &Cli::runCheck},
         {"export", &Cli::runExport},
         {"convert", &Cli::runConvert},
+        {"translate", &Cli::runTranslate},
     };
     for (const auto& command : commands)
         if (std::strcmp(argv[1], command.name) == 0)

@@ -1,0 +1,186 @@
+#include "cli/Commands.h"
+#include "foundation/VString.h"
+#include "midi/MidiFile.h"
+#include "platform/FileSystem.h"
+#include "project/OfflineTranslation.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace Cli {
+
+namespace {
+
+const char* const kUsage =
+    "Usage: corvane translate PROJECT INPUT.mid [-o OUTPUT.mid] [--tail MS]\n"
+    "\n"
+    "Feeds a MIDI file through the project on a virtual clock that starts at 0 ms, with one\n"
+    "offline MIDI IN and one offline MIDI OUT to which every port the project names is bound.\n"
+    "Standard output gets one line per outgoing MIDI message, \"<ms> <HEX BYTES>\", and one line\n"
+    "per action on the outside world, which is not performed, \"<ms> ACTION <description>\".\n"
+    "Log lines go to standard error.\n"
+    "\n"
+    "Options:\n"
+    "  -o OUTPUT.mid   also write the MIDI output as a format-0 file at 1 ms per tick\n"
+    "  --tail MS       after the input, run on until nothing is pending or MS milliseconds\n"
+    "                  have passed (default 10000)\n"
+    "  --help          show this text\n";
+
+struct Arguments {
+    const char* project = nullptr;
+    const char* input = nullptr;
+    const char* output = nullptr;
+    int64_t tailMillis = 10000;
+};
+
+bool isOption(const char* arg, const char* name) {
+    if (arg[0] != '-' || arg[1] == '\0')
+        return false;
+    return strcasecmp(arg[1] == '-' ? arg + 2 : arg + 1, name) == 0;
+}
+
+// -1 when the arguments are ready, else the exit status.
+int parse(int argc, char** argv, Arguments& args) {
+    std::vector<const char*> positional;
+    for (int i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (isOption(arg, "help")) {
+            std::fputs(kUsage, stdout);
+            return kExitSuccess;
+        }
+        const bool output = isOption(arg, "o");
+        if (output || isOption(arg, "tail")) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "corvane: %s needs a value\n%s", arg, kUsage);
+                return kExitUsage;
+            }
+            const char* value = argv[++i];
+            if (output) {
+                args.output = value;
+                continue;
+            }
+            const char* end = value + std::strlen(value);
+            const auto [stop, error] = std::from_chars(value, end, args.tailMillis);
+            if (error != std::errc() || stop != end || args.tailMillis < 0) {
+                std::fprintf(stderr, "corvane: --tail needs milliseconds, not '%s'\n", value);
+                return kExitUsage;
+            }
+            continue;
+        }
+        if (arg[0] == '-' && arg[1] != '\0') {
+            std::fprintf(stderr, "corvane: unknown option '%s'\n%s", arg, kUsage);
+            return kExitUsage;
+        }
+        positional.push_back(arg);
+    }
+    if (positional.size() != 2) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    args.project = positional[0];
+    args.input = positional[1];
+    return -1;
+}
+
+// Lines to standard output, the MIDI also kept for the output file; log lines to standard error.
+class LineOutput final : public Tr::OfflineTranslation::Output {
+public:
+    explicit LineOutput(bool keepMidi) : keepMidi_(keepMidi) {}
+
+    void midiMessage(int64_t millis, const uint8_t* data, int length) override {
+        static const char digits[] = "0123456789ABCDEF";
+        line_ = std::to_string(millis);
+        for (int i = 0; i < length; ++i) {
+            const char hex[3] = {' ', digits[data[i] >> 4], digits[data[i] & 15]};
+            line_.append(hex, 3);
+        }
+        line_ += '\n';
+        std::fwrite(line_.data(), 1, line_.size(), stdout);
+        if (keepMidi_)
+            midi.push_back({millis, std::vector<uint8_t>(data, data + length)});
+    }
+    void action(int64_t millis, const Vorn::VString& description) override {
+        std::printf("%lld ACTION %s\n", static_cast<long long>(millis), description.c_str());
+    }
+    void log(const Vorn::VString& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+    std::vector<Tr::MidiFileEvent> midi;
+
+private:
+    bool keepMidi_;
+    std::string line_;
+};
+
+bool readInput(const char* path, std::vector<Tr::MidiFileEvent>& events) {
+    Platform::FileSystem& files = Platform::systemFileSystem();
+    std::string bytes;
+    if (!files.isFile(path) || !files.readAll(path, bytes)) {
+        const char* why = files.isDirectory(path) ? "it is a directory"
+                          : files.isFile(path)    ? "reading failed"
+                                                  : "no such file";
+        std::fprintf(stderr, "corvane: cannot read MIDI file '%s': %s\n", path, why);
+        return false;
+    }
+    std::string error;
+    if (!Tr::readMidiFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events,
+                          error)) {
+        std::fprintf(stderr, "corvane: %s: %s\n", path, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Through a new file beside the target, which takes the target's place only once complete.
+bool writeOutput(const char* path, const std::vector<Tr::MidiFileEvent>& events) {
+    Platform::FileSystem& files = Platform::systemFileSystem();
+    const std::vector<uint8_t> bytes = Tr::writeMidiFile(events);
+    const std::string temp =
+        std::string(path) + "." + Vorn::VString::randomString(6, true).c_str() + ".tmp";
+    std::unique_ptr<Platform::WritableFile> file = files.createNew(temp);
+    bool written = file != nullptr;
+    if (file) {
+        written = file->write(bytes.data(), bytes.size());
+        written = file->close() && written;
+        written = written && files.replace(temp, path);
+        if (!written)
+            files.remove(temp);
+    }
+    if (!written)
+        std::fprintf(stderr, "corvane: cannot write MIDI file '%s'\n", path);
+    return written;
+}
+
+} // namespace
+
+int runTranslate(int argc, char** argv) {
+    Arguments args;
+    if (const int status = parse(argc, argv, args); status >= 0)
+        return status;
+    std::vector<Tr::MidiFileEvent> events;
+    if (!readInput(args.input, events))
+        return kExitFailure;
+    LineOutput output(args.output != nullptr);
+    std::string failure;
+    {
+        Tr::OfflineTranslation translation(output);
+        if (!translation.open(args.project, failure)) {
+            std::fprintf(stderr, "corvane: %s\n", failure.c_str());
+            return kExitFailure;
+        }
+        if (!translation.run(events, args.tailMillis, failure)) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "corvane: %s\n", failure.c_str());
+            return kExitFailure;
+        }
+    }
+    std::fflush(stdout);
+    if (args.output && !writeOutput(args.output, output.midi))
+        return kExitFailure;
+    return kExitSuccess;
+}
+
+} // namespace Cli
