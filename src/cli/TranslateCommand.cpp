@@ -167,10 +167,8 @@ int runTranslate(int argc, char** argv) {
     std::string failure;
     {
         Tr::OfflineTranslation translation(output);
-        if (!translation.open(args.project, failure)) {
-            std::fprintf(stderr, "corvane: %s\n", failure.c_str());
-            return kExitFailure;
-        }
+        if (!translation.open(args.project))
+            return kExitFailure; // the log says why
         if (!translation.run(events, args.tailMillis, failure)) {
             std::fflush(stdout);
             std::fprintf(stderr, "corvane: %s\n", failure.c_str());

@@ -4,22 +4,22 @@
 #include "engine/TRuntimeDispatcher.h"
 #include "engine/TTTManager.h"
 #include "engine/TTransEngine.h"
-#include "engine/TTransList.h"
-#include "foundation/ErrorMessageCollector.h"
+#include "foundation/ErrorMessages.h"
 #include "foundation/SystemClock.h"
 #include "foundation/VException.h"
 #include "foundation/VTimer.h"
 #include "midi/MIDIAlias.h"
+#include "midi/MIDIAliasList.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MIDIRouter.h"
 #include "midi/MidiManager.h"
-#include "midi/MidiPortListCache.h"
 #include "midi/MidiStreamParser.h"
 #include "midi/MidiSystemFactory.h"
 #include "midi/OfflineMidiSystem.h"
 #include "midi/TTransMidiAction.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/fake/ManualClock.h"
-#include "project/TProjectFile.h"
+#include "project/TCVMaster.h"
 
 #include <algorithm>
 #include <optional>
@@ -55,6 +55,16 @@ std::optional<int64_t> earliest(std::optional<int64_t> a, std::optional<int64_t>
     return std::min(*a, *b);
 }
 
+// Documents beside the project are part of the outside world: offline they stay closed.
+class NoDocuments final : public Platform::ProcessLauncher {
+public:
+    bool launch(const std::string& program, const std::vector<std::string>&,
+                std::string& error) override {
+        error = "offline: " + program + " not started";
+        return false;
+    }
+};
+
 } // namespace
 
 struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
@@ -63,37 +73,47 @@ struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
                                          public TOfflineActionListener {
     explicit Parts(Output& target) : output(target) {
         registerMidiActions();
-        TGlobalTranslateParams& globals = engine.globals();
+        manager.addFactory(&factory);
+        TCVMaster::Options options;
+        options.engine = TTransEngine::Options{true, 0, 0};
+        options.midiManager = &manager;
+        options.router = &router;
+        options.launcher = &noDocuments;
+        options.console = stderr;
+        master = std::make_unique<TCVMaster>(options);
+        TGlobalTranslateParams& globals = engine().globals();
         globals.setLogListener(this);
         globals.setLogSwitch(TGlobalTranslateParams::kLogMessages, 1);
         globals.setOfflineActionListener(this);
-        manager.addFactory(&factory);
-        manager.connectEngine(&engine);
-        manager.start();
     }
     ~Parts() override {
+        engine().globals().setOfflineActionListener(nullptr);
+        engine().globals().setLogListener(nullptr);
+        master.reset();
         manager.stop();
-        manager.connectEngine(nullptr);
         manager.removeFactory(&factory);
-        engine.globals().setOfflineActionListener(nullptr);
-        engine.globals().setLogListener(nullptr);
     }
 
+    TTransEngine& engine() { return master->engine(); }
     int64_t now() const { return clock.nowMillis(); }
+
+    // Opened as run opens a project, except that the settings file plays no part: the result
+    // depends on the project alone.
+    bool openProject(const std::string& path) {
+        master->start();
+        master->setSettingsFilename(VString());
+        if (!master->openProjectFile(VString(path), false, false))
+            return false;
+        bindAliases();
+        return openPorts() && master->startProject(VString(), false);
+    }
 
     // Every alias the project names, its default port lists included, goes to the offline
     // port of its direction.
     void bindAliases() {
-        TPresetHandler& presets = engine.presetHandler();
-        auto resolveDefaults = [](const VString& in, const VString& out) {
-            MidiPortListCache().resolve(in, MIDIAlias::kIn);
-            MidiPortListCache().resolve(out, MIDIAlias::kOut);
-        };
-        resolveDefaults(presets.defaultInPorts(), presets.defaultOutPorts());
-        for (int i = 0; i < presets.presetCount(); ++i)
-            resolveDefaults(presets.preset(i)->defaultInPorts(),
-                            presets.preset(i)->defaultOutPorts());
-        for (MIDIAlias* alias : aliases.all()) {
+        MIDIAliasList used;
+        master->markAliasesUsedInProject(used);
+        for (MIDIAlias* alias : used) {
             if (alias->type() == MIDIAlias::kIn)
                 aliases.setDevice(alias, OfflineMidiSystem::kInputName);
             else if (alias->type() == MIDIAlias::kOut)
@@ -101,14 +121,15 @@ struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
         }
     }
 
-    bool openPorts(std::string& failure) {
+    // Both offline ports, whether or not an alias names them: actions without ports send to
+    // every open output and take input from every open input.
+    bool openPorts() {
         manager.refresh(true);
-        Vorn::ErrorMessageCollector errors;
         for (const bool isInput : {true, false}) {
             const char* name =
                 isInput ? OfflineMidiSystem::kInputName : OfflineMidiSystem::kOutputName;
-            if (!manager.open(manager.findEntry(name, 0, isInput), isInput, &errors)) {
-                failure = std::string("cannot open ") + name;
+            if (!manager.open(manager.findEntry(name, 0, isInput), isInput)) {
+                output.log(VString("ERROR: cannot open ") + name);
                 return false;
             }
         }
@@ -118,14 +139,14 @@ struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
     // Runs what is due now, and what that posts for now, until nothing is.
     bool settle(std::string& failure) {
         for (int round = 0; round < kMaxRoundsPerMillisecond; ++round)
-            if (engine.dispatcher().runDue() + TTTManager::instance().runDue() == 0)
+            if (engine().dispatcher().runDue() + TTTManager::instance().runDue() == 0)
                 return true;
         failure = "the project keeps triggering itself at " + std::to_string(now()) + " ms";
         return false;
     }
 
     std::optional<int64_t> nextDue() {
-        return earliest(engine.dispatcher().nextDueMillis(),
+        return earliest(engine().dispatcher().nextDueMillis(),
                         TTTManager::instance().nextDueMillis());
     }
 
@@ -170,11 +191,11 @@ struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
     VirtualTime virtualTime{clock};
     OfflineMidiSystem system{*this};
     MIDIAliasManager aliases;
-    TTransEngine engine{TTransEngine::Options{true, 0, 0}};
     MidiManager manager{MidiManager::Options{&aliases, false}};
     MidiSystemFactory factory{system};
     MIDIRouter router{MIDIRouter::Options{&aliases, &manager, true}};
-    TProjectFile project{engine.presetHandler(), &router};
+    NoDocuments noDocuments;
+    std::unique_ptr<TCVMaster> master;
     MidiStreamParser parser;
     std::vector<uint8_t> sysEx;
 };
@@ -183,21 +204,8 @@ OfflineTranslation::OfflineTranslation(Output& output) : parts_(std::make_unique
 
 OfflineTranslation::~OfflineTranslation() = default;
 
-bool OfflineTranslation::open(const std::string& projectPath, std::string& failure) {
-    Vorn::ErrorMessageCollector messages;
-    try {
-        parts_->project.loadFromFile(VString(projectPath), &messages, false);
-    } catch (const Vorn::VException& e) {
-        failure = e.what();
-        return false;
-    }
-    for (const VString& line : messages.messages())
-        parts_->output.log(line);
-    parts_->bindAliases();
-    if (!parts_->openPorts(failure))
-        return false;
-    parts_->engine.presetHandler().notifyProjectOpened();
-    return true;
+bool OfflineTranslation::open(const std::string& projectPath) {
+    return parts_->openProject(projectPath);
 }
 
 bool OfflineTranslation::run(const std::vector<MidiFileEvent>& events, int64_t tailMillis,

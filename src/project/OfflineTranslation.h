@@ -29,7 +29,7 @@ public:
         virtual void midiMessage(int64_t millis, const uint8_t* data, int length) = 0;
         // An action on the outside world that was not performed.
         virtual void action(int64_t millis, const Vorn::VString& description) = 0;
-        // Loading messages and the engine's log lines.
+        // The engine's log lines (the project master logs to standard error itself).
         virtual void log(const Vorn::VString& line) = 0;
     };
 
@@ -38,10 +38,10 @@ public:
     OfflineTranslation(const OfflineTranslation&) = delete;
     OfflineTranslation& operator=(const OfflineTranslation&) = delete;
 
-    // Loads the project, binds its aliases, opens the offline ports and starts the project.
-    // False, with the reason in failure, when the file cannot be loaded at all; problems inside
-    // the project go to the output's log and loading goes on.
-    bool open(const std::string& projectPath, std::string& failure);
+    // Opens the project as the project master does for a run (the settings file left aside),
+    // binds its aliases, opens the offline ports and starts the project. False when it could not
+    // be opened; the log says why. Problems inside the project go to the log and loading goes on.
+    bool open(const std::string& projectPath);
 
     // Feeds the events at their times (in order; at one millisecond, after the work that fell
     // due then), running each millisecond's immediate work before the clock moves on. After the
