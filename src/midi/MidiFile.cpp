@@ -74,8 +74,9 @@ public:
     }
 
 private:
-    // Ticks up to here keep every time computation below kMaxMillis-sized int64 arithmetic.
-    static constexpr uint64_t kMaxTicks = uint64_t(1) << 40;
+    // No file of ours needs more (the writer's ticks are milliseconds up to kMaxMillis), and
+    // sums of deltas stay far from overflowing.
+    static constexpr uint64_t kMaxTicks = uint64_t(kMaxMillis);
 
     // offset: where in the track the fault lies (-1: where reading stands).
     [[noreturn]] void fail(const std::string& what, int64_t offset = -1) const {
@@ -180,30 +181,36 @@ public:
         });
     }
 
-    // Ticks must come in ascending order.
+    // Ticks must come in ascending order. Beyond kMaxMillis the result is only known to be
+    // larger.
     int64_t millisAt(uint64_t tick) {
-        if (smpteTicksPerSecondTimes100_)
-            return int64_t(tick * 100000 / smpteTicksPerSecondTimes100_);
-        while (next_ < tempos_.size() && tempos_[next_].tick <= tick) {
-            segmentMicros_ += micros(tempos_[next_].tick - segmentTick_);
-            segmentTick_ = tempos_[next_].tick;
-            tempo_ = tempos_[next_].microsPerQuarter;
-            ++next_;
+        Wide millis;
+        if (smpteTicksPerSecondTimes100_) {
+            millis = Wide(tick) * 100000 / smpteTicksPerSecondTimes100_;
+        } else {
+            while (next_ < tempos_.size() && tempos_[next_].tick <= tick) {
+                segmentMicros_ += micros(tempos_[next_].tick - segmentTick_);
+                segmentTick_ = tempos_[next_].tick;
+                tempo_ = tempos_[next_].microsPerQuarter;
+                ++next_;
+            }
+            millis = (segmentMicros_ + micros(tick - segmentTick_)) / 1000;
         }
-        return (segmentMicros_ + micros(tick - segmentTick_)) / 1000;
+        return int64_t(std::min<Wide>(millis, Wide(kMaxMillis) + 1));
     }
 
 private:
-    int64_t micros(uint64_t ticks) const {
-        return int64_t((static_cast<unsigned __int128>(ticks) * tempo_) / ticksPerQuarter_);
-    }
+    // Ticks (up to 2^50) times a tempo (up to 2^24) need more than 64 bits.
+    using Wide = unsigned __int128;
+
+    Wide micros(uint64_t ticks) const { return Wide(ticks) * tempo_ / ticksPerQuarter_; }
 
     std::vector<TempoChange> tempos_;
     uint32_t ticksPerQuarter_ = 0;
-    int64_t smpteTicksPerSecondTimes100_ = 0;
+    uint64_t smpteTicksPerSecondTimes100_ = 0;
     size_t next_ = 0;
     uint64_t segmentTick_ = 0;
-    int64_t segmentMicros_ = 0;
+    Wide segmentMicros_ = 0;
     uint32_t tempo_ = kDefaultTempo;
 };
 
