@@ -1,7 +1,6 @@
 #include "cli/Commands.h"
+#include "cli/MidiFiles.h"
 #include "foundation/VString.h"
-#include "midi/MidiFile.h"
-#include "platform/FileSystem.h"
 #include "project/OfflineTranslation.h"
 
 #include <charconv>
@@ -115,45 +114,6 @@ private:
     std::string line_;
 };
 
-bool readInput(const char* path, std::vector<Tr::MidiFileEvent>& events) {
-    Platform::FileSystem& files = Platform::systemFileSystem();
-    std::string bytes;
-    if (!files.isFile(path) || !files.readAll(path, bytes)) {
-        const char* why = files.isDirectory(path) ? "it is a directory"
-                          : files.isFile(path)    ? "reading failed"
-                                                  : "no such file";
-        std::fprintf(stderr, "corvane: cannot read MIDI file '%s': %s\n", path, why);
-        return false;
-    }
-    std::string error;
-    if (!Tr::readMidiFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), events,
-                          error)) {
-        std::fprintf(stderr, "corvane: %s: %s\n", path, error.c_str());
-        return false;
-    }
-    return true;
-}
-
-// Through a new file beside the target, which takes the target's place only once complete.
-bool writeOutput(const char* path, const std::vector<Tr::MidiFileEvent>& events) {
-    Platform::FileSystem& files = Platform::systemFileSystem();
-    const std::vector<uint8_t> bytes = Tr::writeMidiFile(events);
-    const std::string temp =
-        std::string(path) + "." + Vorn::VString::randomString(6, true).c_str() + ".tmp";
-    std::unique_ptr<Platform::WritableFile> file = files.createNew(temp);
-    bool written = file != nullptr;
-    if (file) {
-        written = file->write(bytes.data(), bytes.size());
-        written = file->close() && written;
-        written = written && files.replace(temp, path);
-        if (!written)
-            files.remove(temp);
-    }
-    if (!written)
-        std::fprintf(stderr, "corvane: cannot write MIDI file '%s'\n", path);
-    return written;
-}
-
 } // namespace
 
 int runTranslate(int argc, char** argv) {
@@ -161,7 +121,7 @@ int runTranslate(int argc, char** argv) {
     if (const int status = parse(argc, argv, args); status >= 0)
         return status;
     std::vector<Tr::MidiFileEvent> events;
-    if (!readInput(args.input, events))
+    if (!readMidiFileReporting(args.input, events))
         return kExitFailure;
     LineOutput output(args.output != nullptr);
     std::string failure;
@@ -176,7 +136,7 @@ int runTranslate(int argc, char** argv) {
         }
     }
     std::fflush(stdout);
-    if (args.output && !writeOutput(args.output, output.midi))
+    if (args.output && !writeMidiFileReporting(args.output, output.midi))
         return kExitFailure;
     return kExitSuccess;
 }

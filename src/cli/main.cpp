@@ -18,6 +18,8 @@ const char* const usage =
     "  convert PROJECT OUT   load the project and save it to OUT\n"
     "  translate PROJECT INPUT.mid [-o OUTPUT.mid] [--tail MS]\n"
     "                        feed a MIDI file through the project on a virtual clock\n"
+    "  play FILE.mid         send a MIDI file to a port in real time\n"
+    "  monitor               print what arrives at a MIDI port\n"
     "\n"
     "Options:\n"
     "  --help      show this text and exit\n"
@@ -38,10 +40,9 @@ int main(int argc, char** argv) {
         const char* name;
         int (*run)(int argc, char** argv);
     } commands[] = {
-        {"check", &Cli::runCheck},
-        {"export", &Cli::runExport},
-        {"convert", &Cli::runConvert},
-        {"translate", &Cli::runTranslate},
+        {"check", &Cli::runCheck},     {"export", &Cli::runExport},
+        {"convert", &Cli::runConvert}, {"translate", &Cli::runTranslate},
+        {"play", &Cli::runPlay},       {"monitor", &Cli::runMonitor},
     };
     for (const auto& command : commands)
         if (std::strcmp(argv[1], command.name) == 0)
