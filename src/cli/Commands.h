@@ -14,6 +14,7 @@ int runConvert(int argc, char** argv);
 int runTranslate(int argc, char** argv);
 int runPlay(int argc, char** argv);
 int runMonitor(int argc, char** argv);
+int runRun(int argc, char** argv);
 
 // The command's arguments without options: --help prints usage and gives kExitSuccess, any
 // other option or a wrong count prints a hint and gives kExitUsage; -1 when args are ready.

@@ -43,10 +43,10 @@ int runPlay(int argc, char** argv) {
     std::vector<Tr::MidiFileEvent> events;
     if (!readMidiFileReporting(files[0], events))
         return kExitFailure;
+    StopSignal stop;
     SystemPort port;
     if (!port.openOutput(options, "Corvane Play", "out"))
         return kExitFailure;
-    StopSignal stop;
     std::fprintf(stderr, "Playing %s (%zu messages, %lld ms) to %s\n", files[0], events.size(),
                  events.empty() ? 0LL : static_cast<long long>(events.back().millis),
                  port.description().c_str());

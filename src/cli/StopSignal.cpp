@@ -1,30 +1,29 @@
 #include "cli/StopSignal.h"
 
+#include "platform/StopSignals.h"
+
+#include <atomic>
+#include <thread>
+
 namespace Cli {
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void requestStop(int) {
-    stopRequested = 1;
-}
+std::atomic<bool> stopRequested{false};
 
 } // namespace
 
 StopSignal::StopSignal() {
-    stopRequested = 0;
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
-}
-
-StopSignal::~StopSignal() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    Platform::blockStopSignals();
+    // Waits for the request for as long as the process lives; the end of the process ends it.
+    std::thread([] {
+        Platform::waitForStopSignal();
+        stopRequested.store(true);
+    }).detach();
 }
 
 bool StopSignal::requested() const {
-    return stopRequested != 0;
+    return stopRequested.load();
 }
 
 } // namespace Cli

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <csignal>
-
 namespace Cli {
 
-// While it lives, an interrupt or terminate signal asks the command to stop instead of ending the
-// process, so that open ports are closed in order. One at a time.
+// Interrupt and terminate requests for a command that polls: from construction on (before any
+// other thread starts, so that every thread inherits the blocked signals) a request sets a flag
+// instead of ending the process, so that open ports are closed in order. One per process.
 class StopSignal {
 public:
     StopSignal();
-    ~StopSignal();
     StopSignal(const StopSignal&) = delete;
     StopSignal& operator=(const StopSignal&) = delete;
 
