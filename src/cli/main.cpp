@@ -41,12 +41,9 @@ int main(int argc, char** argv) {
         const char* name;
         int (*run)(int argc, char** argv);
     } commands[] = {
-        {"check", &Cli::runCheck},
-        {"export", &Cli::runExport},
-        {"convert", &Cli::runConvert},
-        {"run", &Cli::runRun},
-        {"translate", &Cli::runTranslate},
-        {"play", &Cli::runPlay},
+        {"check", &Cli::runCheck},         {"export", &Cli::runExport},
+        {"convert", &Cli::runConvert},     {"run", &Cli::runRun},
+        {"translate", &Cli::runTranslate}, {"play", &Cli::runPlay},
         {"monitor", &Cli::runMonitor},
     };
     for (const auto& command : commands)
