@@ -102,6 +102,9 @@ struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
     bool openProject(const std::string& path) {
         master->start();
         master->setSettingsFilename(VString());
+        master->advanceTo(6);
+        // The offline ports are known before any alias is bound to them.
+        manager.refresh(true);
         if (!master->openProjectFile(VString(path), false, false))
             return false;
         bindAliases();
@@ -124,7 +127,6 @@ struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
     // Both offline ports, whether or not an alias names them: actions without ports send to
     // every open output and take input from every open input.
     bool openPorts() {
-        manager.refresh(true);
         for (const bool isInput : {true, false}) {
             const char* name =
                 isInput ? OfflineMidiSystem::kInputName : OfflineMidiSystem::kOutputName;
