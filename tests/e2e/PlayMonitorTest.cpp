@@ -1,11 +1,13 @@
 // `corvane play` into `corvane monitor` over a private JACK server, each command once with a
-// port of its own and once naming the other's port.
+// port of its own and once naming the other's port; and the live path of the demo: play into
+// `corvane run`, monitor out of it.
 #include "../support/WaitUntil.h"
 #include "JackPeers.h"
 #include "midi/MidiFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -107,6 +109,40 @@ TEST_F(PlayMonitorTest, PlayOnItsOwnPortReachesTheMonitorThatNamesIt) {
     ASSERT_EQ(lines.size(), 3u) << JackPeers::readFile(out);
     EXPECT_EQ(lines[0], "90 3C 40  Note On ch.1: C4 (#60), vel 64");
     EXPECT_EQ(lines[2], "80 3C 00  Note Off ch.1: C4 (#60), vel 0");
+}
+
+TEST_F(PlayMonitorTest, RunTranslatesWhatPlaySendsAndMonitorPrintsIt) {
+    const std::string out = tempPath("monitor.txt");
+    const std::string log = tempPath("run.txt");
+    Process monitor;
+    ASSERT_TRUE(monitor.start({CORVANE_PROGRAM, "monitor", "--midi", "jack"}, out));
+    ASSERT_TRUE(waitUntil([&] { return portExists("Corvane Monitor:in"); }));
+    Process run;
+    ASSERT_TRUE(
+        run.start({CORVANE_PROGRAM, "run", CORVANE_EXAMPLES "/demo.crvp", "--midi", "jack"}, log));
+    JackPeers::Probe probe;
+    ASSERT_TRUE(probe.waitConnected("Corvane Monitor:in")) << JackPeers::readFile(log);
+    probe.close();
+    // The file waits a second before its first note: time for run to find the player's port.
+    EXPECT_EQ(JackPeers::run({CORVANE_PROGRAM, "play", CORVANE_EXAMPLES "/demo.mid"}), 0);
+    EXPECT_TRUE(waitUntil([&] { return monitored(out).size() >= 28; }));
+    run.stop();
+    monitor.stop();
+    const Strings lines = monitored(out);
+    ASSERT_EQ(lines.size(), 28u) << JackPeers::readFile(out) << JackPeers::readFile(log);
+    // The first C: itself, its fifth at half velocity and the first click at once; its echo an
+    // octave up at a third of the velocity a quarter second later. The last line is the last
+    // echo's release.
+    const Strings first(lines.begin(), lines.begin() + 3);
+    EXPECT_EQ(first.size(), 3u);
+    for (const char* message : {"90 3C 60", "90 43 30", "99 25 50"})
+        EXPECT_NE(
+            std::find_if(first.begin(), first.end(),
+                         [&](const std::string& line) { return line.rfind(message, 0) == 0; }),
+            first.end())
+            << message;
+    EXPECT_EQ(lines[3], "90 48 20  Note On ch.1: C5 (#72), vel 32");
+    EXPECT_EQ(lines[27], "80 54 40  Note Off ch.1: C6 (#84), vel 64");
 }
 
 TEST_F(PlayMonitorTest, UnknownPortFailsWithAClearMessage) {
