@@ -30,9 +30,10 @@ using Vorn::VString;
 
 namespace {
 
-// Rounds of due work within one millisecond before the project counts as never settling (a
-// translator that keeps re-triggering itself without delay).
-constexpr int kMaxRoundsPerMillisecond = 100000;
+// Work handled at one moment before the project counts as never settling (translators that
+// keep triggering each other without delay), and the share of it one dispatcher call may take.
+constexpr int kMaxWorkPerSettle = 1000000;
+constexpr int kWorkPerCall = 10000;
 
 // The virtual clock becomes every service's time, and the timer thread's work waits for runDue,
 // for as long as the translation lives.
@@ -140,9 +141,13 @@ struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
 
     // Runs what is due now, and what that posts for now, until nothing is.
     bool settle(std::string& failure) {
-        for (int round = 0; round < kMaxRoundsPerMillisecond; ++round)
-            if (engine().dispatcher().runDue() + TTTManager::instance().runDue() == 0)
+        for (int handled = 0; handled <= kMaxWorkPerSettle;) {
+            const int work =
+                engine().dispatcher().runDue(kWorkPerCall) + TTTManager::instance().runDue();
+            if (work == 0)
                 return true;
+            handled += work;
+        }
         failure = "the project keeps triggering itself at " + std::to_string(now()) + " ms";
         return false;
     }

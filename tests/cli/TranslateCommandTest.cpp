@@ -102,6 +102,9 @@ TEST(TranslateCommand, BadInputFailsWithAClearMessage) {
          1,
          "corvane: " + dir +
              "/cut-message.mid: track 1: truncated channel message at byte 7 of the track\n"},
+        // a one-shot timer that restarts itself without delay never lets the clock move on
+        {translate("self-triggering.crvp"), 1,
+         "corvane: the project keeps triggering itself at 0 ms\n"},
         {"translate '/nonexistent/p.crvp' " + fixture("translate/notes.mid"), 1,
          "ERROR: Project file does not exist: \n/nonexistent/p.crvp\n"},
         {"translate " + fixture("empty.crvp") + " " + fixture("translate/notes.mid"), 1,
