@@ -16,6 +16,9 @@ int runPlay(int argc, char** argv);
 int runMonitor(int argc, char** argv);
 int runRun(int argc, char** argv);
 
+// The argument is the option name: "-" or "--" and the name, ignoring case.
+bool isOption(const char* arg, const char* name);
+
 // The command's arguments without options: --help prints usage and gives kExitSuccess, any
 // other option or a wrong count prints a hint and gives kExitUsage; -1 when args are ready.
 int parseArguments(int argc, char** argv, int wanted, const char* usage, char** args);

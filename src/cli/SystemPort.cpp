@@ -9,15 +9,6 @@
 
 namespace Cli {
 
-namespace {
-
-bool isOption(const char* arg, const char* name) {
-    return arg[0] == '-' && arg[1] != '\0' &&
-           strcasecmp(arg[1] == '-' ? arg + 2 : arg + 1, name) == 0;
-}
-
-} // namespace
-
 int takePortOptions(int argc, char** argv, const char* usage, PortOptions& options,
                     std::vector<const char*>& rest) {
     for (int i = 0; i < argc; ++i) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace Cli {
@@ -35,12 +34,6 @@ struct Arguments {
     const char* output = nullptr;
     int64_t tailMillis = 10000;
 };
-
-bool isOption(const char* arg, const char* name) {
-    if (arg[0] != '-' || arg[1] == '\0')
-        return false;
-    return strcasecmp(arg[1] == '-' ? arg + 2 : arg + 1, name) == 0;
-}
 
 // -1 when the arguments are ready, else the exit status.
 int parse(int argc, char** argv, Arguments& args) {

@@ -1,10 +1,7 @@
 #include "platform/linux/VirtualMidiPorts.h"
 
 #include "platform/linux/JackMidiSystem.h"
-
-#include <RtMidi.h>
-
-#include <mutex>
+#include "platform/linux/RtMidiPorts.h"
 
 namespace Platform {
 
@@ -17,40 +14,10 @@ RtMidi::Api apiFor(SystemMidiChoice choice) {
     return RtMidi::LINUX_ALSA;
 }
 
-class VirtualOutput final : public MidiOutputPort {
-public:
-    explicit VirtualOutput(std::unique_ptr<RtMidiOut> midi) : midi_(std::move(midi)) {}
-
-    MidiResult sendShort(const uint8_t* data, int length) override { return send(data, length); }
-    MidiResult sendLong(const uint8_t* data, int length) override { return send(data, length); }
-
-private:
-    MidiResult send(const uint8_t* data, int length) {
-        if (!data || length <= 0)
-            return MidiResult::kFailed;
-        std::lock_guard<std::mutex> hold(mutex_);
-        try {
-            midi_->sendMessage(data, static_cast<size_t>(length));
-        } catch (const RtMidiError&) {
-            return MidiResult::kFailed;
-        }
-        return MidiResult::kOk;
-    }
-
-    std::mutex mutex_; // RtMidi's send is not safe from several threads at once
-    std::unique_ptr<RtMidiOut> midi_;
-};
-
 class VirtualInput final : public MidiInputPort {
 public:
     explicit VirtualInput(std::unique_ptr<RtMidiIn> midi) : midi_(std::move(midi)) {}
     ~VirtualInput() override { midi_->closePort(); }
-
-    static void deliver(double, std::vector<unsigned char>* message, void* callback) {
-        if (message && !message->empty())
-            static_cast<MidiInputCallback*>(callback)->midiInput(
-                message->data(), static_cast<int>(message->size()), -1);
-    }
 
 private:
     std::unique_ptr<RtMidiIn> midi_;
@@ -64,7 +31,7 @@ MidiResult openVirtualMidiOutput(SystemMidiChoice choice, const std::string& cli
     try {
         auto midi = std::make_unique<RtMidiOut>(apiFor(choice), clientName);
         midi->openVirtualPort(portName);
-        port = std::make_unique<VirtualOutput>(std::move(midi));
+        port = std::make_unique<RtMidiOutputPort>(std::move(midi));
         return MidiResult::kOk;
     } catch (const RtMidiError& failure) {
         error = failure.getMessage();
@@ -79,7 +46,7 @@ MidiResult openVirtualMidiInput(SystemMidiChoice choice, const std::string& clie
         auto midi = std::make_unique<RtMidiIn>(apiFor(choice), clientName);
         // System exclusive, timing clock and active sensing all arrive.
         midi->ignoreTypes(false, false, false);
-        midi->setCallback(&VirtualInput::deliver, &callback);
+        midi->setCallback(&deliverRtMidiInput, &callback);
         midi->openVirtualPort(portName);
         port = std::make_unique<VirtualInput>(std::move(midi));
         return MidiResult::kOk;
