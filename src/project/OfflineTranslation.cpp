@@ -218,8 +218,10 @@ bool OfflineTranslation::open(const std::string& projectPath) {
 bool OfflineTranslation::run(const std::vector<MidiFileEvent>& events, int64_t tailMillis,
                              std::string& failure) {
     Parts& parts = *parts_;
-    const int64_t end =
-        (events.empty() ? 0 : events.back().millis) + std::max<int64_t>(0, tailMillis);
+    // A tail beyond any sensible length (a century) is that length; the sum cannot overflow.
+    constexpr int64_t kLongestTail = int64_t(100) * 365 * 24 * 3600 * 1000;
+    const int64_t end = (events.empty() ? 0 : events.back().millis) +
+                        std::clamp<int64_t>(tailMillis, 0, kLongestTail);
     size_t next = 0;
     for (;;) {
         if (!parts.settle(failure))
