@@ -126,8 +126,9 @@ TEST_F(PlayMonitorTest, RunTranslatesWhatPlaySendsAndMonitorPrintsIt) {
     // The file waits a second before its first note: time for run to find the player's port.
     EXPECT_EQ(JackPeers::run({CORVANE_PROGRAM, "play", CORVANE_EXAMPLES "/demo.mid"}), 0);
     EXPECT_TRUE(waitUntil([&] { return monitored(out).size() >= 28; }));
-    run.stop();
+    // The monitor first: what run may send while it stops is not part of the music.
     monitor.stop();
+    run.stop();
     const Strings lines = monitored(out);
     ASSERT_EQ(lines.size(), 28u) << JackPeers::readFile(out) << JackPeers::readFile(log);
     // The first C: itself, its fifth at half velocity and the first click at once; its echo an
