@@ -74,6 +74,9 @@ public:
         Vorn::VString executablePath;
         // Where log lines are printed; null: standard output.
         std::FILE* console = nullptr;
+        // False: stage 4 reads no settings file and shutting down saves none (offline work,
+        // tests), so the user's settings are never touched.
+        bool useSettingsFile = true;
     };
 
     // The process-wide master (null when none exists or the process shuts down).
@@ -255,6 +258,7 @@ private:
     bool aliasListening_ = false;
     // Ports opened because a used alias named them; guarded by lock_.
     std::vector<PortOfAlias> aliasPorts_;
+    bool shuttingDown_ = false; // guarded by lock_
 };
 
 } // namespace Tr

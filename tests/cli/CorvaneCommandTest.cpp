@@ -74,15 +74,45 @@ TEST(CorvaneCommand, BadProjectFilesFailWithAClearMessage) {
     }
 }
 
+// run reports a project it cannot open in the master's words and stops with status 1; no
+// system MIDI is needed for that.
+TEST(CorvaneCommand, RunFailsOnAProjectItCannotOpen) {
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/nonexistent/p.crvp", "ERROR: Project file does not exist: \n/nonexistent/p.crvp\n"},
+        {(kFixtures / "project.xml.crvp").string(),
+         "ERROR: This project file is incompatible with this version of Corvane.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Result result = run("run '" + c.path + "' --midi alsa --log none");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("Vorn Corvane exit.\n"), std::string::npos) << result.out;
+    }
+}
+
 TEST(CorvaneCommand, UsageAndHelp) {
     const struct {
         const char* args;
         int status;
         bool helpOnStdout;
     } cases[] = {
-        {"--help", 0, true},         {"check --help", 0, true},    {"export -HELP", 0, true},
-        {"convert --help", 0, true}, {"check", 2, false},          {"export a b", 2, false},
-        {"convert a", 2, false},     {"check --frob a", 2, false}, {"frob", 2, false},
+        {"--help", 0, true},
+        {"check --help", 0, true},
+        {"export -HELP", 0, true},
+        {"convert --help", 0, true},
+        {"check", 2, false},
+        {"export a b", 2, false},
+        {"convert a", 2, false},
+        {"check --frob a", 2, false},
+        {"frob", 2, false},
+        {"run --help", 0, true},
+        {"run", 2, false},
+        {"run p --midi frob", 2, false},
+        {"run p --log frob", 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -13,6 +13,8 @@
 
 namespace {
 
+#ifdef CORVANE_PROGRAM
+
 using TestSupport::waitUntil;
 
 std::string tempPath(const std::string& what) {
@@ -32,9 +34,6 @@ constexpr const char* kProject = "[Project]\nVersion=2\n"
                                  "Outgoing0=MID1B03C40\nOptions0=Actv01Stop00OutO00\n";
 
 TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
-#ifndef CORVANE_PROGRAM
-    GTEST_SKIP() << "this configuration does not build the corvane program";
-#else
     JackPeers::Server server;
     ASSERT_TRUE(server.start()) << "cannot start a private JACK server";
     const std::string project = tempPath("project.crvp");
@@ -70,7 +69,14 @@ TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
     server.stop();
     for (const std::string& file : {project, peerOut, runOut})
         std::remove(file.c_str());
-#endif
 }
+
+#else
+
+TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
+    GTEST_SKIP() << "this configuration does not build the corvane program";
+}
+
+#endif
 
 } // namespace
