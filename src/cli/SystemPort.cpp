@@ -11,34 +11,21 @@ namespace Cli {
 
 int takePortOptions(int argc, char** argv, const char* usage, PortOptions& options,
                     std::vector<const char*>& rest) {
-    for (int i = 0; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (isOption(arg, "help")) {
-            std::fputs(usage, stdout);
-            return kExitSuccess;
-        }
-        const bool port = isOption(arg, "port");
-        if (port || isOption(arg, "midi")) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "corvane: %s needs a value\n%s", arg, usage);
-                return kExitUsage;
-            }
-            const char* value = argv[++i];
-            if (port) {
-                options.port = value;
-            } else if (!Platform::parseSystemMidiChoice(value, options.choice)) {
-                std::fprintf(stderr, "corvane: --midi takes jack, alsa or auto, not '%s'\n", value);
-                return kExitUsage;
-            }
-            continue;
-        }
-        if (arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(stderr, "corvane: unknown option '%s'\n%s", arg, usage);
-            return kExitUsage;
-        }
-        rest.push_back(arg);
-    }
-    return -1;
+    return takeOptions(
+        argc, argv, usage,
+        {{"port",
+          [&](const char* value) {
+              options.port = value;
+              return true;
+          }},
+         {"midi",
+          [&](const char* value) {
+              if (Platform::parseSystemMidiChoice(value, options.choice))
+                  return true;
+              std::fprintf(stderr, "corvane: --midi takes jack, alsa or auto, not '%s'\n", value);
+              return false;
+          }}},
+        rest);
 }
 
 bool SystemPort::createSystem(const PortOptions& options, const std::string& clientName) {

@@ -38,37 +38,25 @@ struct Arguments {
 // -1 when the arguments are ready, else the exit status.
 int parse(int argc, char** argv, Arguments& args) {
     std::vector<const char*> positional;
-    for (int i = 0; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (isOption(arg, "help")) {
-            std::fputs(kUsage, stdout);
-            return kExitSuccess;
-        }
-        const bool output = isOption(arg, "o");
-        if (output || isOption(arg, "tail")) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "corvane: %s needs a value\n%s", arg, kUsage);
-                return kExitUsage;
-            }
-            const char* value = argv[++i];
-            if (output) {
-                args.output = value;
-                continue;
-            }
-            const char* end = value + std::strlen(value);
-            const auto [stop, error] = std::from_chars(value, end, args.tailMillis);
-            if (error != std::errc() || stop != end || args.tailMillis < 0) {
-                std::fprintf(stderr, "corvane: --tail needs milliseconds, not '%s'\n", value);
-                return kExitUsage;
-            }
-            continue;
-        }
-        if (arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(stderr, "corvane: unknown option '%s'\n%s", arg, kUsage);
-            return kExitUsage;
-        }
-        positional.push_back(arg);
-    }
+    const int status = takeOptions(
+        argc, argv, kUsage,
+        {{"o",
+          [&](const char* value) {
+              args.output = value;
+              return true;
+          }},
+         {"tail",
+          [&](const char* value) {
+              const char* end = value + std::strlen(value);
+              const auto [stop, error] = std::from_chars(value, end, args.tailMillis);
+              if (error == std::errc() && stop == end && args.tailMillis >= 0)
+                  return true;
+              std::fprintf(stderr, "corvane: --tail needs milliseconds, not '%s'\n", value);
+              return false;
+          }}},
+        positional);
+    if (status >= 0)
+        return status;
     if (positional.size() != 2) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
