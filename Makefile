@@ -23,8 +23,9 @@ test: build
 e2e: build
 	ctest --preset e2e
 
+# The live demo over a private JACK server; stops by itself.
 demo: build
-	$(BUILD)/src/cli/corvane --help
+	scripts/demo $(BUILD)/src/cli/corvane
 
 asan:
 	$(MAKE) test PRESET=asan

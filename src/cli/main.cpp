@@ -17,6 +17,10 @@ const char* const usage =
     "  export PROJECT        print the readable text of the project\n"
     "  convert PROJECT OUT   load the project and save it to OUT\n"
     "  run PROJECT           translate live between the project's MIDI ports\n"
+    "  translate PROJECT INPUT.mid [-o OUTPUT.mid] [--tail MS]\n"
+    "                        feed a MIDI file through the project on a virtual clock\n"
+    "  play FILE.mid         send a MIDI file to a port in real time\n"
+    "  monitor               print what arrives at a MIDI port\n"
     "\n"
     "Options:\n"
     "  --help      show this text and exit\n"
@@ -37,10 +41,10 @@ int main(int argc, char** argv) {
         const char* name;
         int (*run)(int argc, char** argv);
     } commands[] = {
-        {"check", &Cli::runCheck},
-        {"export", &Cli::runExport},
-        {"convert", &Cli::runConvert},
-        {"run", &Cli::runRun},
+        {"check", &Cli::runCheck},         {"export", &Cli::runExport},
+        {"convert", &Cli::runConvert},     {"run", &Cli::runRun},
+        {"translate", &Cli::runTranslate}, {"play", &Cli::runPlay},
+        {"monitor", &Cli::runMonitor},
     };
     for (const auto& command : commands)
         if (std::strcmp(argv[1], command.name) == 0)

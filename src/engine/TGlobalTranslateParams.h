@@ -50,6 +50,15 @@ public:
                                      const Vorn::VString& name, int number) = 0;
 };
 
+// Receives the actions on the computer and the outside world (keys, mouse, programs, serial,
+// unknown actions) in place of performing them: offline translation. Called on the thread that
+// executes the action.
+class TOfflineActionListener {
+public:
+    virtual ~TOfflineActionListener() = default;
+    virtual void offlineAction(const Vorn::VString& description) = 0;
+};
+
 // Engine-wide parameters: processing switch, log switches and listeners, the global variables
 // and the statistics. Read by every event-processing thread without locks (relaxed atomics);
 // the switches and listeners are set by the host thread.
@@ -87,6 +96,13 @@ public:
     }
     void setActivityListener(TShowEventsListener* listener) {
         activityListener_.store(listener, std::memory_order_release);
+    }
+    // While set, actions on the outside world are reported to it and not performed.
+    TOfflineActionListener* offlineActionListener() const {
+        return offlineActionListener_.load(std::memory_order_acquire);
+    }
+    void setOfflineActionListener(TOfflineActionListener* listener) {
+        offlineActionListener_.store(listener, std::memory_order_release);
     }
     // Hands non-zero flags to the activity listener, if one is set.
     void addActivity(uint32_t flags) const;
@@ -131,6 +147,7 @@ private:
     std::atomic<int> logSwitches_[4] = {};
     std::atomic<TLogListener*> logListener_{nullptr};
     std::atomic<TShowEventsListener*> activityListener_{nullptr};
+    std::atomic<TOfflineActionListener*> offlineActionListener_{nullptr};
     std::atomic<TPresetHandler*> presetHandler_{nullptr};
     std::atomic<TTransEngine*> engine_{nullptr};
     std::atomic<TEngineEnabledCallback*> presetChangeReceiver_{nullptr};

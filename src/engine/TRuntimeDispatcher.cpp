@@ -335,15 +335,16 @@ int TRuntimeDispatcherImpl::delayedCapacity() {
     return delayedBlocks_.count() * kDelayedBlockSize;
 }
 
-int TRuntimeDispatcherImpl::runDueDelayed(int& handled) {
+int TRuntimeDispatcherImpl::runDueDelayed(int& handled, int limit) {
     int result = kNodeHandled;
-    while (!isTerminating() && (result = dispatchOne(Queue::Delayed)) == kNodeHandled)
+    while (handled < limit && !isTerminating() &&
+           (result = dispatchOne(Queue::Delayed)) == kNodeHandled)
         ++handled;
     return result;
 }
 
-void TRuntimeDispatcherImpl::runAllImmediate(int& handled) {
-    while (!isTerminating() && dispatchOne(Queue::Immediate) == kNodeHandled)
+void TRuntimeDispatcherImpl::runAllImmediate(int& handled, int limit) {
+    while (handled < limit && !isTerminating() && dispatchOne(Queue::Immediate) == kNodeHandled)
         ++handled;
 }
 
@@ -363,15 +364,16 @@ void TRuntimeDispatcherImpl::run(Vorn::VThread* thread) {
     }
 }
 
-int TRuntimeDispatcherImpl::runDue() {
+int TRuntimeDispatcherImpl::runDue(int maxNodes) {
     if (thread_)
         return 0;
     const std::thread::id previous = driverThread_.exchange(std::this_thread::get_id());
+    const int limit = maxNodes > 0 ? maxNodes : std::numeric_limits<int>::max();
     int handled = 0;
     do {
-        runAllImmediate(handled);
-        runDueDelayed(handled);
-    } while (!isTerminating() && pendingImmediate() > 0);
+        runAllImmediate(handled, limit);
+        runDueDelayed(handled, limit);
+    } while (handled < limit && !isTerminating() && pendingImmediate() > 0);
     driverThread_.store(previous);
     return handled;
 }

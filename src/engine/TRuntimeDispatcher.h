@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -115,9 +116,10 @@ public:
     bool isDispatcherThread() override;
 
     // Manual drive, on the driving thread: runs every immediate node and every delayed node
-    // whose time has come, in order, including what they post for now, until nothing is due.
+    // whose time has come, in order, including what they post for now, until nothing is due or
+    // (maxNodes > 0) maxNodes were handled, so that a driver can tell work that never settles.
     // Returns the number of nodes handled (0 in threaded drive).
-    int runDue();
+    int runDue(int maxNodes = 0);
     // The time the next node falls due (now when immediate work is pending); none when idle.
     std::optional<int64_t> nextDueMillis();
 
@@ -149,8 +151,9 @@ private:
     void execute(TRuntimeEvent& node);
     void releasePayload(TRuntimeEvent& node);
     // Delayed nodes until one is not yet due; the wait for it, or -1 when none is left.
-    int runDueDelayed(int& handled);
-    void runAllImmediate(int& handled);
+    // Both stop once handled reaches limit.
+    int runDueDelayed(int& handled, int limit = std::numeric_limits<int>::max());
+    void runAllImmediate(int& handled, int limit = std::numeric_limits<int>::max());
 
     Vorn::VLock lock_;
     Compare compare_;

@@ -2,6 +2,8 @@
 
 #include "engine/ActionTypes.h"
 #include "engine/TActionRegistry.h"
+#include "engine/TGlobalTranslateParams.h"
+#include "engine/TTransContext.h"
 
 namespace Tr {
 
@@ -19,6 +21,15 @@ Vorn::VString TTransUnknownAction::getDescription() const {
 int TTransUnknownAction::fromString(const Vorn::VString& text) {
     text_ = text;
     return text_.length();
+}
+
+bool TTransUnknownAction::execute(TTransContext& context) {
+    TOfflineActionListener* offline =
+        context.globals ? context.globals->offlineActionListener() : nullptr;
+    if (!offline)
+        return false;
+    offline->offlineAction(getDescription());
+    return true;
 }
 
 int TTransUnknownAction::getType() const {

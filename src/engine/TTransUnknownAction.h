@@ -5,7 +5,8 @@
 namespace Tr {
 
 // Keeps a stored action nobody understands (unknown tag, or a class of type 0) so that it is
-// written back unchanged. It never matches and never executes.
+// written back unchanged. It never matches; executing it does nothing, except that offline it
+// is reported to the offline action listener.
 class TTransUnknownAction : public TTransAction {
 public:
     explicit TTransUnknownAction(bool incoming) : TTransAction(incoming) {}
@@ -16,6 +17,7 @@ public:
     Vorn::VString getDescription() const override;
     Vorn::VString toString() const override { return text_; }
     int fromString(const Vorn::VString& text) override;
+    bool execute(TTransContext& context) override;
     int getType() const override;
     int getExecutionLevel() const override;
     int getCapabilities() const override;

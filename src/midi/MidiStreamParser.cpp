@@ -73,6 +73,12 @@ void MidiStreamParser::deliver(Sink& sink) {
     sink.midiMessage(buffer_, length);
 }
 
+void MidiStreamParser::flush(Sink& sink) {
+    if (length_ > 0)
+        deliver(sink);
+    state_ = kIdle;
+}
+
 void MidiStreamParser::reset() {
     length_ = 0;
     state_ = kIdle;

@@ -30,6 +30,9 @@ public:
         for (int i = 0; i < length; ++i)
             parse(data[i], sink);
     }
+    // Delivers a message in progress as far as it came (the end of a block that is complete
+    // in itself) and forgets it; the running status stays.
+    void flush(Sink& sink);
     // Forgets a message in progress and the running status.
     void reset();
     // No message is in progress.

@@ -1,56 +1,11 @@
 // Runs the corvane program on the bundled fixtures and checks what it prints and its exit status.
+#include "CorvaneProgram.h"
+
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-const std::filesystem::path kFixtures = CORVANE_FIXTURES;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The program with these arguments (a shell command line of quoted words).
-Result run(const std::string& args) {
-    const std::filesystem::path err =
-        std::filesystem::temp_directory_path() / ("corvane-cli-" + std::to_string(::getpid()));
-    const std::string command =
-        std::string("'") + CORVANE_PROGRAM + "' " + args + " 2>'" + err.string() + "' </dev/null";
-    Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = readFile(err);
-    std::filesystem::remove(err);
-    return result;
-}
-
-std::string fixture(const char* name) {
-    return "'" + (kFixtures / name).string() + "'";
-}
+using namespace CorvaneProgram;
 
 TEST(CorvaneCommand, CheckReportsTheCorruptTranslatorAndLoadsTheRest) {
     const Result corrupt = run("check " + fixture("corrupt.crvp"));

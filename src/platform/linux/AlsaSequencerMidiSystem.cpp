@@ -1,5 +1,7 @@
 #include "platform/linux/AlsaSequencerMidiSystem.h"
 
+#include "platform/linux/RtMidiPorts.h"
+
 #include <RtMidi.h>
 
 #include <algorithm>
@@ -124,40 +126,10 @@ public:
         state_->inputs.erase(std::find(state_->inputs.begin(), state_->inputs.end(), &open_));
     }
 
-    static void deliver(double, std::vector<unsigned char>* message, void* self) {
-        auto* input = static_cast<MidiInputCallback*>(self);
-        if (message && !message->empty())
-            input->midiInput(message->data(), static_cast<int>(message->size()), -1);
-    }
-
 private:
     std::shared_ptr<AlsaSequencerMidiSystem::State> state_;
     std::unique_ptr<RtMidiIn> midi_;
     AlsaSequencerMidiSystem::State::OpenInput open_;
-};
-
-class AlsaOutputPort final : public MidiOutputPort {
-public:
-    explicit AlsaOutputPort(std::unique_ptr<RtMidiOut> midi) : midi_(std::move(midi)) {}
-
-    MidiResult sendShort(const uint8_t* data, int length) override { return send(data, length); }
-    MidiResult sendLong(const uint8_t* data, int length) override { return send(data, length); }
-
-private:
-    MidiResult send(const uint8_t* data, int length) {
-        if (!data || length <= 0)
-            return MidiResult::kFailed;
-        std::lock_guard<std::mutex> hold(mutex_);
-        try {
-            midi_->sendMessage(data, static_cast<size_t>(length));
-        } catch (const RtMidiError&) {
-            return MidiResult::kFailed;
-        }
-        return MidiResult::kOk;
-    }
-
-    std::mutex mutex_;
-    std::unique_ptr<RtMidiOut> midi_;
 };
 
 } // namespace
@@ -227,7 +199,7 @@ MidiResult AlsaSequencerMidiSystem::openInput(const std::string& id, MidiInputCa
             return MidiResult::kNoSuchPort;
         }
         midi->ignoreTypes(false, false, false);
-        midi->setCallback(&AlsaInputPort::deliver, &callback);
+        midi->setCallback(&deliverRtMidiInput, &callback);
         midi->openPort(static_cast<unsigned>(index), "in");
         port = std::make_unique<AlsaInputPort>(state_, std::move(midi), id, callback);
     } catch (const RtMidiError& failure) {
@@ -252,7 +224,7 @@ MidiResult AlsaSequencerMidiSystem::openOutput(const std::string& id,
             return MidiResult::kNoSuchPort;
         }
         midi->openPort(static_cast<unsigned>(index), "out");
-        port = std::make_unique<AlsaOutputPort>(std::move(midi));
+        port = std::make_unique<RtMidiOutputPort>(std::move(midi));
     } catch (const RtMidiError& failure) {
         error = failure.getMessage();
         return MidiResult::kFailed;
