@@ -31,8 +31,8 @@ bool TVMidiInput::openPort(Vorn::VString& error) {
     }
     resetInputState();
     markOpenTime();
-    const int code = kind_->connect(descriptor().index, VirtualMidiLibrary::kSecondSide, this,
-                                    connection_);
+    const int code =
+        kind_->connect(descriptor().index, VirtualMidiLibrary::kSecondSide, this, connection_);
     if (code != VirtualMidiLibrary::kOk) {
         error = virtualOpenErrorText(kind_, true, descriptor().displayName(), code);
         return false;

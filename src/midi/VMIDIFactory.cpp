@@ -74,8 +74,7 @@ void VMIDIFactory::setClientName(const std::string& name) {
     clientName_ = cleaned;
 }
 
-void VMIDIFactory::setBaseNames(const std::string& shortBaseName,
-                                const std::string& longBaseName) {
+void VMIDIFactory::setBaseNames(const std::string& shortBaseName, const std::string& longBaseName) {
     shortBaseName_ = shortBaseName;
     longBaseName_ = longBaseName;
 }
@@ -234,12 +233,11 @@ bool VMIDIFactory::setPortCount(const PortCountRequest& request) {
     const std::vector<std::string> before = namesOf(ports);
     size_t keep = ports.size();
     if (!request.atLeast) {
-        const bool allFit =
-            !request.numbered || count == 0 ||
-            std::all_of(ports.begin(), ports.end(), [&](const PortInfo& port) {
-                return port.kind == PortInfo::kBothSides &&
-                       nameOf(port).find(request.baseName) != std::string::npos;
-            });
+        const bool allFit = !request.numbered || count == 0 ||
+                            std::all_of(ports.begin(), ports.end(), [&](const PortInfo& port) {
+                                return port.kind == PortInfo::kBothSides &&
+                                       nameOf(port).find(request.baseName) != std::string::npos;
+                            });
         keep = allFit ? std::min(ports.size(), size_t(count)) : 0;
     }
 
@@ -279,8 +277,8 @@ bool VMIDIFactory::removePorts(const std::vector<PortInfo>& ports, size_t keep) 
                 const std::string& side = isInput ? port.secondName : port.firstName;
                 if (side.empty())
                     continue;
-                const int slot = midi->findEntry(text(displayName(side, isInput)), kTypeVirtual,
-                                                 isInput);
+                const int slot =
+                    midi->findEntry(text(displayName(side, isInput)), kTypeVirtual, isInput);
                 if (slot >= 0)
                     midi->close(slot, isInput);
             }

@@ -42,10 +42,10 @@ public:
     enum Side { kFirstSide = 1, kSecondSide = 2 };
     enum Code {
         kOk = 0,
-        kFailed = 1,      // the backend refused; errorText says no more than that
-        kBadName = 2,     // empty, too long, or taken by another port
-        kNoSuchPort = 3,  // removing it is as good as done
-        kNoSuchSide = 4,  // connect: the port has no such side
+        kFailed = 1,     // the backend refused; errorText says no more than that
+        kBadName = 2,    // empty, too long, or taken by another port
+        kNoSuchPort = 3, // removing it is as good as done
+        kNoSuchSide = 4, // connect: the port has no such side
         kNotConnected = 5,
         kPortInUse = 9, // the side is connected already
     };

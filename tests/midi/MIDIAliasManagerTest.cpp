@@ -135,7 +135,8 @@ TEST(MIDIAliasManager, NumberedAliasesOfADeviceKind) {
                      MIDIAlias::kInternal | MIDIAlias::kReferenced); // the project uses it
     MIDIAlias* lookalike = aliases.getAlias("Vorn Virtual Port 3b", MIDIAlias::kIn, true, 0);
 
-    aliases.updateNumberedAliases("Vorn Virtual Port", std::vector<MIDIAliasManager::NumberedPort>(2));
+    aliases.updateNumberedAliases("Vorn Virtual Port",
+                                  std::vector<MIDIAliasManager::NumberedPort>(2));
     EXPECT_EQ(third->type(), MIDIAlias::kNone);   // deleted
     EXPECT_EQ(thirdOut->type(), MIDIAlias::kOut); // kept: referenced
     EXPECT_TRUE(thirdOut->hasFlag(MIDIAlias::kInternal));

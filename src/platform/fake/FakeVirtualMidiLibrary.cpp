@@ -92,13 +92,16 @@ int FakeVirtualMidiLibrary::addPort(const std::string& client, const std::string
     lastClient_ = client;
     if (addFailure_ != kOk)
         return addFailure_;
-    if (firstName.empty() || secondName.empty() || findLocked(firstName) ||
-        findLocked(secondName))
+    if (firstName.empty() || secondName.empty() || findLocked(firstName) || findLocked(secondName))
         return kBadName;
     auto port = std::make_shared<Port>();
     const int id = nextId_++;
-    port->info = VirtualMidiPortInfo{id, VirtualMidiPortInfo::kBothSides, firstName, secondName,
-                                     identifierOf(id), static_cast<uint32_t>(id)};
+    port->info = VirtualMidiPortInfo{id,
+                                     VirtualMidiPortInfo::kBothSides,
+                                     firstName,
+                                     secondName,
+                                     identifierOf(id),
+                                     static_cast<uint32_t>(id)};
     ports_.push_back(std::move(port));
     return kOk;
 }
@@ -109,7 +112,10 @@ void FakeVirtualMidiLibrary::plantPort(int kind, const std::string& firstName,
     std::lock_guard<std::mutex> hold(mutex_);
     auto port = std::make_shared<Port>();
     const int id = nextId_++;
-    port->info = VirtualMidiPortInfo{id, kind, firstName, secondName,
+    port->info = VirtualMidiPortInfo{id,
+                                     kind,
+                                     firstName,
+                                     secondName,
                                      identifier.empty() ? identifierOf(id) : identifier,
                                      static_cast<uint32_t>(id)};
     ports_.push_back(std::move(port));

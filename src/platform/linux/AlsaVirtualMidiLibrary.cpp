@@ -28,8 +28,8 @@ public:
     }
     static void deliver(double, std::vector<unsigned char>* message, void* self) {
         if (message && !message->empty())
-            static_cast<AlsaVirtualPort*>(self)->midiInput(
-                message->data(), static_cast<int>(message->size()), -1);
+            static_cast<AlsaVirtualPort*>(self)->midiInput(message->data(),
+                                                           static_cast<int>(message->size()), -1);
     }
 
     std::unique_ptr<RtMidiIn> in;

@@ -544,8 +544,7 @@ MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& c
 }
 
 MidiResult JackMidiSystem::openOwnInput(const std::string& name, MidiInputCallback& callback,
-                                        std::unique_ptr<MidiInputPort>& port,
-                                        std::string& error) {
+                                        std::unique_ptr<MidiInputPort>& port, std::string& error) {
     std::lock_guard<std::mutex> hold(state_->mutex);
     if (!state_->client || !state_->alive.load()) {
         error = "no JACK server";

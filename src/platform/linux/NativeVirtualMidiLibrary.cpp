@@ -78,8 +78,7 @@ int NativeVirtualMidiLibrary::portInfo(const std::string& /*client*/, int index,
     return kOk;
 }
 
-int NativeVirtualMidiLibrary::addPort(const std::string& /*client*/,
-                                      const std::string& firstName,
+int NativeVirtualMidiLibrary::addPort(const std::string& /*client*/, const std::string& firstName,
                                       const std::string& secondName) {
     std::shared_ptr<Port> port; // a port that is not kept closes after the lock is released
     std::lock_guard<std::mutex> hold(mutex_);
@@ -95,9 +94,9 @@ int NativeVirtualMidiLibrary::addPort(const std::string& /*client*/,
     const int id = nextId_++;
     char identifier[16];
     std::snprintf(identifier, sizeof identifier, "%08X", static_cast<unsigned>(id));
-    port->info_ = VirtualMidiPortInfo{id,         VirtualMidiPortInfo::kBothSides,
-                                      firstName,  secondName,
-                                      identifier, static_cast<uint32_t>(id)};
+    port->info_ =
+        VirtualMidiPortInfo{id,         VirtualMidiPortInfo::kBothSides, firstName, secondName,
+                            identifier, static_cast<uint32_t>(id)};
     ports_.push_back(std::move(port));
     return kOk;
 }
