@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= release
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build test e2e demo asan tsan fuzz format clean
+.PHONY: all deps configure build test e2e demo bench-latency asan tsan fuzz format clean
 
 all: build
 
@@ -22,6 +22,10 @@ test: build
 # Against a private JACK server each test starts and stops itself; not yet part of make test.
 e2e: build
 	ctest --preset e2e
+
+# Latency, loss and CPU of the engine beside a pass-through client, over a private JACK server.
+bench-latency: build
+	bench/latency/run-latency-bench $(BUILD)
 
 demo: build
 	$(BUILD)/src/cli/corvane --help
