@@ -144,4 +144,31 @@ TEST_F(JackVirtualPortsTest, TwoPortPairsCarryMidiFromAndToPeersAndZeroRemovesTh
     EXPECT_TRUE(alias("Vorn Virtual Port 1", true)->hasFlag(Tr::MIDIAlias::kInternal));
 }
 
+TEST_F(JackVirtualPortsTest, PortsGoWithTheServerAndAreMadeAgainOnRequest) {
+    ASSERT_TRUE(vmidi->setPortCount({1, "Vorn Corvane", false, true, false}));
+    open("Vorn Corvane 1 Virtual In", true);
+    control.take();
+
+    server.stop();
+    ASSERT_TRUE(waitUntil([&] { return !system->isConnected(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        for (const std::string& line : control.take())
+            if (line == "message: Closed MIDI IN: Vorn Corvane 1 Virtual In")
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(vmidi->portCount(), 0);
+
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(waitUntil([&] { return system->isConnected(); }));
+    EXPECT_EQ(vmidi->portCount(), 0); // the old ports went with the old server
+    ASSERT_TRUE(vmidi->setPortCount({1, "Vorn Corvane", false, true, false}));
+    EXPECT_EQ(ownPorts(), (Strings{"Vorn Corvane 1 in", "Vorn Corvane 1 out"}));
+    EXPECT_TRUE(waitUntil([&] {
+        return manager.entryState(manager.findEntry("Vorn Corvane 1 Virtual In",
+                                                    Tr::MidiDeviceFactory::kTypeVirtual, true),
+                                  true) == Tr::MidiManager::kStateOpen;
+    }));
+}
+
 } // namespace

@@ -115,7 +115,8 @@ struct JackMidiSystem::State {
     std::atomic<jack_client_t*> client{nullptr}; // set under mutex, read anywhere
     std::string ownName;
     std::atomic<bool> alive{false};
-    std::atomic<uint64_t> cycleSeq{0}; // odd while a cycle runs
+    std::atomic<uint64_t> generation{0}; // counts the connections to a server
+    std::atomic<uint64_t> cycleSeq{0};   // odd while a cycle runs
     std::array<InputSlot, kMaxPorts> inputs;
     std::array<OutputSlot, kMaxPorts> outputs;
 
@@ -300,6 +301,7 @@ bool JackMidiSystem::State::connect() {
         client = opened;
         ownName = jack_get_client_name(opened);
         alive.store(true);
+        generation.fetch_add(1);
     }
     if (jack_activate(opened) != 0) {
         std::lock_guard<std::mutex> hold(mutex);
@@ -488,6 +490,10 @@ bool JackMidiSystem::serverAnswers() {
 
 bool JackMidiSystem::isConnected() const {
     return state_->alive.load();
+}
+
+uint64_t JackMidiSystem::connectionNumber() const {
+    return state_->generation.load();
 }
 
 std::string JackMidiSystem::clientName() const {

@@ -2,6 +2,7 @@
 
 #include "platform/MidiSystem.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,9 @@ public:
 
     // Whether the client is connected to a server now.
     bool isConnected() const;
+    // Counts the client's connections to a server: ports of the client made under an earlier
+    // number went with the server that was lost.
+    uint64_t connectionNumber() const;
     // The name the server gave the client (may differ from the one asked for); empty while
     // not connected.
     std::string clientName() const;

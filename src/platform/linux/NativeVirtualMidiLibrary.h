@@ -25,6 +25,9 @@ public:
         void midiInputLost(bool vanished, const std::string& reason) override;
         // Any thread, never blocks; kOk when sent.
         virtual int sendOut(const uint8_t* data, int length) = 0;
+        // False once the native ports went away by themselves (their server was lost): the
+        // port is then dropped from the list.
+        virtual bool isAlive() const { return true; }
 
     private:
         friend class NativeVirtualMidiLibrary;
@@ -59,6 +62,9 @@ protected:
     void dropPorts();
 
 private:
+    // Under the mutex; dead ones are moved to gone (closed once the lock is released).
+    void dropDeadLocked(std::vector<std::shared_ptr<Port>>& gone);
+
     std::mutex mutex_; // the list; never taken on an input thread
     std::vector<std::shared_ptr<Port>> ports_;
     int nextId_ = 1;
