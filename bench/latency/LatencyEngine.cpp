@@ -11,10 +11,10 @@
 #include "midi/MIDIAlias.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MidiManager.h"
-#include "midi/MidiMessageType.h"
 #include "midi/MidiSystemFactory.h"
-#include "midi/TTransMidiAction.h"
 #include "platform/linux/JackMidiSystem.h"
+
+#include "../NoteToControlChange.h"
 
 #include <csignal>
 #include <cstdio>
@@ -25,18 +25,10 @@ namespace {
 volatile std::sig_atomic_t stopping = 0;
 
 void addTranslator(Tr::TTransEngine& engine, Tr::MIDIAliasManager& aliases, const char* target) {
-    using Msg = Tr::SimpleMidiMessage;
-    Tr::TTransMidiAction in(true);
-    in.setSimple(Tr::kMidiNoteOn, Tr::VarOrNumber(), Tr::VarOrNumber(), Tr::VarOrNumber(), 0, 0,
-                 Msg::kChannelAny | Msg::kChannelSetVar | Msg::kValue1Any | Msg::kValue1SetVar |
-                     Msg::kValue2Any | Msg::kValue2SetVar,
-                 0, 1, 2);
-    Tr::TTransMidiAction out(false);
-    out.setSimple(Tr::kMidiControlChange, Tr::VarOrNumber::variable(0),
-                  Tr::VarOrNumber::variable(1), Tr::VarOrNumber::variable(2), 0, 0, 0, -1, -1, -1);
-    out.ports().add(aliases.getAlias(target, Tr::MIDIAlias::kOut, true, 0));
+    const NoteToControlChange actions(aliases.getAlias(target, Tr::MIDIAlias::kOut, true, 0));
     Tr::TTransMsgPtr translator = Tr::makeTranslator();
-    translator->build("note to cc", in.toString(), out.toString(), "Actv01Stop00OutO00", nullptr);
+    translator->build("note to cc", actions.in.toString(), actions.out.toString(),
+                      "Actv01Stop00OutO00", nullptr);
     engine.presetHandler().addPreset(0)->addTranslator(std::move(translator));
 }
 

@@ -187,14 +187,26 @@ std::unique_ptr<MidiDeviceBase> VMIDIFactory::createDevice(const MidiDeviceDescr
     return std::make_unique<TVMidiOutput>(this, source);
 }
 
-int VMIDIFactory::connect(int index, VirtualMidiLibrary::Side side,
-                          Platform::MidiInputCallback* callback,
-                          std::unique_ptr<Platform::VirtualMidiConnection>& connection) const {
-    return library_->connect(clientName_, index, side, callback, connection);
-}
-
-std::string VMIDIFactory::errorText(int code) const {
-    return library_ ? library_->errorText(code) : std::string();
+bool VMIDIFactory::openSide(const MidiDeviceDescriptor& port, Platform::MidiInputCallback* callback,
+                            std::unique_ptr<Platform::VirtualMidiConnection>& connection,
+                            Vorn::VString& error) const {
+    if (!isBusInstalled()) {
+        error = "Virtual MIDI library is not installed.";
+        return false;
+    }
+    const int code = library_->connect(clientName_, port.index,
+                                       port.isInput ? VirtualMidiLibrary::kSecondSide
+                                                    : VirtualMidiLibrary::kFirstSide,
+                                       callback, connection);
+    if (code == VirtualMidiLibrary::kOk)
+        return true;
+    const std::string reason = code == VirtualMidiLibrary::kPortInUse
+                                   ? "port seems to be in use already."
+                                   : library_->errorText(code);
+    error = Vorn::VString::format("Error opening virtual MIDI %s device '%s':\r\n%s",
+                                  port.isInput ? "IN" : "OUT", port.displayName().c_str(),
+                                  reason.c_str());
+    return false;
 }
 
 // ---- the number of ports ----------------------------------------------------------------------

@@ -96,11 +96,13 @@ public:
     Vorn::VString typeName(bool isInput) const override;
     std::unique_ptr<MidiDeviceBase> createDevice(const MidiDeviceDescriptor& source) override;
 
-    // For the devices: opens one side of the port at index.
-    int connect(int index, Platform::VirtualMidiLibrary::Side side,
-                Platform::MidiInputCallback* callback,
-                std::unique_ptr<Platform::VirtualMidiConnection>& connection) const;
-    std::string errorText(int code) const;
+    // For the devices: opens the side of the port the descriptor names (input: the second side,
+    // delivering to callback). A failure gives "Error opening virtual MIDI IN device '<name>':",
+    // a line break and the library's text (code 9: "port seems to be in use already."), or
+    // "Virtual MIDI library is not installed." without library or bus.
+    bool openSide(const MidiDeviceDescriptor& port, Platform::MidiInputCallback* callback,
+                  std::unique_ptr<Platform::VirtualMidiConnection>& connection,
+                  Vorn::VString& error) const;
 
 private:
     static std::string nameOf(const PortInfo& port);
