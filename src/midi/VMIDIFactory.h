@@ -25,7 +25,8 @@ class MidiManager;
 // there are no virtual ports and opening one fails with "Virtual MIDI library is not installed.".
 //
 // Threads: the queries run on any thread (the factory's lock); setPortCount runs on the host's
-// thread (or the thread that applies the settings), never inside a MIDI callback.
+// thread (or the thread that applies the settings), never inside a MIDI callback. The client and
+// base names of the display names are set before the factory is added to the MIDI manager.
 class VMIDIFactory : public MidiDeviceFactory {
 public:
     static constexpr const char* kDefaultNamePrefix = "Vorn Virtual Port";
