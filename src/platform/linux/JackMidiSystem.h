@@ -33,10 +33,7 @@ public:
     JackMidiSystem(const JackMidiSystem&) = delete;
     JackMidiSystem& operator=(const JackMidiSystem&) = delete;
 
-    // True when a JACK server (JACK_DEFAULT_SERVER, else the default one) answers now.
-    static bool serverAnswers();
-
-    // Whether the client is connected to a server now.
+    // Whether the client is connected to a server now (JACK_DEFAULT_SERVER, else the default one).
     bool isConnected() const;
     // The name the server gave the client (may differ from the one asked for); empty while
     // not connected.
