@@ -19,7 +19,7 @@ build: configure
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
-# Against a private JACK server each test starts and stops itself; not yet part of make test.
+# Only the end-to-end tests (part of make test too): each starts and stops its own JACK server.
 e2e: build
 	ctest --preset e2e
 

@@ -34,10 +34,7 @@ public:
     JackMidiSystem(const JackMidiSystem&) = delete;
     JackMidiSystem& operator=(const JackMidiSystem&) = delete;
 
-    // True when a JACK server (JACK_DEFAULT_SERVER, else the default one) answers now.
-    static bool serverAnswers();
-
-    // Whether the client is connected to a server now.
+    // Whether the client is connected to a server now (JACK_DEFAULT_SERVER, else the default one).
     bool isConnected() const;
     // Counts the client's connections to a server: ports of the client made under an earlier
     // number went with the server that was lost.
