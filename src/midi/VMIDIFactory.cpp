@@ -231,8 +231,10 @@ bool VMIDIFactory::setPortCountFromCommandLine(int count, bool atLeast, bool int
 }
 
 bool VMIDIFactory::setPortCount(const PortCountRequest& request) {
-    if (!isBusInstalled())
+    if (!isBusInstalled()) {
+        wantedCount_.store(std::max(0, request.count));
         return false;
+    }
     const int count = std::max(0, request.count);
     if (count >= 1 && request.baseName.empty()) {
         Vorn::report(Vorn::kReportError, "VMIDI: cannot create %d ports if no name is given.",
@@ -269,6 +271,7 @@ bool VMIDIFactory::setPortCount(const PortCountRequest& request) {
 
     std::vector<PortInfo> after;
     readPorts("", &after);
+    wantedCount_.store(int(after.size()));
     if (namesOf(after) != before) {
         Vorn::reportInfo("Now using %d virtual MIDI ports.", int(after.size()));
         portsChanged();

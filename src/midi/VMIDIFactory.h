@@ -82,6 +82,10 @@ public:
     // The name a side is listed under.
     std::string displayName(const std::string& sideName, bool isInput) const;
 
+    // The number of ports the settings keep: what the last setPortCount left, or asked for
+    // when there was no bus to make them on (a server that is away loses no setting).
+    int wantedPortCount() const { return wantedCount_.load(); }
+
     // Makes the number of ports request.count: removes what does not fit (asking first when
     // interactive), adds what is missing, reports "Now using %d virtual MIDI ports." when the
     // ports changed, and brings the numbered aliases and the MIDI manager's entries up to date.
@@ -124,6 +128,7 @@ private:
     mutable Vorn::VLock nameLock_; // the base name, read by the settings on another thread
     std::string baseName_ = kLongBaseName;
     std::atomic<int> settleMillis_{kSettleMillis};
+    std::atomic<int> wantedCount_{0};
     VMIDIFactory* previous_ = nullptr;
 };
 

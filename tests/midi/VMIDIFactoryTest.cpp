@@ -301,6 +301,14 @@ TEST_F(VMIDIFactoryTest, SettingsKeepTheCountAndBaseName) {
     EXPECT_FALSE(Tr::applyVirtualMidiSettings(ini, vmidi));
     EXPECT_EQ(messages(), Strings{"1:Requested number of virtual MIDI ports 10 out of range."});
     EXPECT_EQ(library.names().size(), 2u);
+
+    // with no bus to make them on, the wish survives until the settings are stored again
+    library.setBusInstalled(false);
+    ini.setInt("VMIDI", "Count", 3);
+    EXPECT_FALSE(Tr::applyVirtualMidiSettings(ini, vmidi));
+    Tr::TIniFile stored("unused.crvs");
+    Tr::storeVirtualMidiSettings(stored, vmidi);
+    EXPECT_EQ(str(stored.getValue("VMIDI", "Count")), "3");
 }
 
 TEST_F(VMIDIFactoryTest, WithoutALibraryThereAreNoPorts) {
