@@ -7,9 +7,9 @@
 #include "midi/TVMidiOutput.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
-#include <strings.h>
 #include <thread>
 
 namespace Tr {
@@ -28,8 +28,12 @@ Vorn::VString text(const std::string& value) {
     return Vorn::VString(std::string_view(value));
 }
 
-bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
-    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
+bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 std::string withoutPrefix(const std::string& text, const char* prefix) {
@@ -107,8 +111,8 @@ bool VMIDIFactory::belongsTo(const std::string& name, const std::string& baseNam
     const std::string bare = withoutPrefix(withoutPrefix(name, "To "), "From ");
     const bool endsInDigit = baseName.back() >= '0' && baseName.back() <= '9';
     if (endsInDigit)
-        return strcasecmp(bare.c_str(), baseName.c_str()) == 0;
-    return startsWithIgnoringCase(bare, baseName.c_str());
+        return bare.size() == baseName.size() && startsWithIgnoringCase(bare, baseName);
+    return startsWithIgnoringCase(bare, baseName);
 }
 
 int VMIDIFactory::readPorts(const std::string& baseName, std::vector<PortInfo>* list) const {
