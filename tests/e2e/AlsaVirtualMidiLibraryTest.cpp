@@ -1,12 +1,12 @@
 // Virtual ports of the ALSA sequencer, where the sequencer exists: another sequencer client
 // sees them and exchanges MIDI with them; the engine's own listing leaves them out.
 #include "platform/linux/AlsaVirtualMidiLibrary.h"
+#include "../midi/MidiPortsTestSupport.h"
 #include "../support/WaitUntil.h"
 #include "platform/linux/AlsaSequencerMidiSystem.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,20 +15,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Platform::VirtualMidiLibrary;
 
-class Collect : public Platform::MidiInputCallback {
-public:
-    void midiInput(const uint8_t* data, int length, int64_t) override {
-        std::lock_guard<std::mutex> hold(mutex);
-        messages.emplace_back(data, data + length);
-    }
-    void midiInputLost(bool, const std::string&) override {}
-    std::vector<Bytes> take() {
-        std::lock_guard<std::mutex> hold(mutex);
-        return messages;
-    }
-    std::mutex mutex;
-    std::vector<Bytes> messages;
-};
+using Collect = MidiPortsTest::CollectingInput;
 
 std::string portNamed(Platform::MidiSystem& system, bool isInput, const std::string& part) {
     for (const Platform::MidiPortInfo& info : system.ports(isInput))
