@@ -96,7 +96,7 @@ protected:
     MidiPortsTest::RecordingControl control;
     Platform::HeadlessDialogs dialogs{[](const std::string&) {}};
     Tr::MIDIAliasManager aliases;
-    Tr::MidiManager manager{Tr::MidiManager::Options{&aliases, false}};
+    Tr::MidiManager manager{Tr::MidiManager::Options{&aliases, true}};
     Tr::MIDIRouter router{Tr::MIDIRouter::Options{&aliases, &manager, true}};
     std::unique_ptr<Platform::JackMidiSystem> system;
     std::unique_ptr<Platform::JackVirtualMidiLibrary> library;
@@ -144,31 +144,28 @@ TEST_F(JackVirtualPortsTest, TwoPortPairsCarryMidiFromAndToPeersAndZeroRemovesTh
     EXPECT_TRUE(alias("Vorn Virtual Port 1", true)->hasFlag(Tr::MIDIAlias::kInternal));
 }
 
-TEST_F(JackVirtualPortsTest, PortsGoWithTheServerAndAreMadeAgainOnRequest) {
+TEST_F(JackVirtualPortsTest, PortsGoWithTheServerAndComeBackWithIt) {
     ASSERT_TRUE(vmidi->setPortCount({1, "Vorn Corvane", false, true, false}));
     open("Vorn Corvane 1 Virtual In", true);
     control.take();
+    const auto seen = [&](const std::string& wanted) {
+        return waitUntil([&] {
+            for (const std::string& line : control.take())
+                if (line == wanted)
+                    return true;
+            return false;
+        });
+    };
 
     server.stop();
     ASSERT_TRUE(waitUntil([&] { return !system->isConnected(); }));
-    EXPECT_TRUE(waitUntil([&] {
-        for (const std::string& line : control.take())
-            if (line == "message: Closed MIDI IN: Vorn Corvane 1 Virtual In")
-                return true;
-        return false;
-    }));
+    EXPECT_TRUE(seen("message: Closed MIDI IN: Vorn Corvane 1 Virtual In"));
     EXPECT_EQ(vmidi->portCount(), 0);
 
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(waitUntil([&] { return system->isConnected(); }));
-    EXPECT_EQ(vmidi->portCount(), 0); // the old ports went with the old server
-    ASSERT_TRUE(vmidi->setPortCount({1, "Vorn Corvane", false, true, false}));
+    EXPECT_TRUE(seen("message: Opened MIDI IN: Vorn Corvane 1 Virtual In"));
     EXPECT_EQ(ownPorts(), (Strings{"Vorn Corvane 1 in", "Vorn Corvane 1 out"}));
-    EXPECT_TRUE(waitUntil([&] {
-        return manager.entryState(manager.findEntry("Vorn Corvane 1 Virtual In",
-                                                    Tr::MidiDeviceFactory::kTypeVirtual, true),
-                                  true) == Tr::MidiManager::kStateOpen;
-    }));
 }
 
 } // namespace

@@ -21,7 +21,9 @@ public:
         sent.fetch_add(1);
         return VirtualMidiLibrary::kOk;
     }
+    bool isAlive() const override { return alive.load(); }
     std::atomic<int> sent{0};
+    std::atomic<bool> alive{true};
 };
 
 class CountingLibrary final : public NativeVirtualMidiLibrary {
@@ -30,8 +32,14 @@ public:
     bool isBusInstalled() override { return true; }
     std::shared_ptr<CountingPort> last;
 
+    bool refuse = false; // createPort fails
+
 protected:
-    std::shared_ptr<Port> createPort(const std::string&, const std::string&, int&) override {
+    std::shared_ptr<Port> createPort(const std::string&, const std::string&, int& code) override {
+        if (refuse) {
+            code = kFailed;
+            return nullptr;
+        }
         last = std::make_shared<CountingPort>();
         return last;
     }
@@ -88,6 +96,29 @@ TEST(NativeVirtualMidiLibrary, PortsConnectionsAndNames) {
     EXPECT_EQ(library.portCount(""), 1);
     EXPECT_EQ(out->send(note, 3), VirtualMidiLibrary::kOk);
     EXPECT_EQ(removed->sent.load(), 2);
+}
+
+TEST(NativeVirtualMidiLibrary, PortsWhoseNativePortsWentAreMadeAgainOrDropped) {
+    CountingLibrary library;
+    ASSERT_EQ(library.addPort("", "A", "A"), VirtualMidiLibrary::kOk);
+    std::shared_ptr<CountingPort> first = library.last;
+    ASSERT_EQ(library.addPort("", "B", "B"), VirtualMidiLibrary::kOk);
+    std::shared_ptr<CountingPort> second = library.last;
+    VirtualMidiPortInfo before, after;
+    ASSERT_EQ(library.portInfo("", 0, before), VirtualMidiLibrary::kOk);
+
+    first->alive.store(false);
+    ASSERT_EQ(library.portCount(""), 2);
+    EXPECT_NE(library.last, first); // made again
+    ASSERT_EQ(library.portInfo("", 0, after), VirtualMidiLibrary::kOk);
+    EXPECT_EQ(after.identifier, before.identifier);
+    EXPECT_EQ(after.firstName, "A");
+
+    library.refuse = true;
+    second->alive.store(false);
+    EXPECT_EQ(library.portCount(""), 1);
+    ASSERT_EQ(library.portInfo("", 0, after), VirtualMidiLibrary::kOk);
+    EXPECT_EQ(after.firstName, "A");
 }
 
 TEST(NativeVirtualMidiLibrary, NothingArrivesOnceADisconnectReturns) {

@@ -60,12 +60,21 @@ void NativeVirtualMidiLibrary::dropPorts() {
     ports.swap(ports_); // closed once the lock is released
 }
 
-void NativeVirtualMidiLibrary::dropDeadLocked(std::vector<std::shared_ptr<Port>>& gone) {
+void NativeVirtualMidiLibrary::renewDeadLocked(std::vector<std::shared_ptr<Port>>& gone) {
     for (auto it = ports_.begin(); it != ports_.end();) {
         if ((*it)->isAlive()) {
             ++it;
+            continue;
+        }
+        const VirtualMidiPortInfo info = (*it)->info_;
+        int code = kFailed;
+        std::shared_ptr<Port> again = createPort(info.firstName, info.secondName, code);
+        gone.push_back(std::move(*it));
+        if (again) {
+            again->info_ = info;
+            *it = std::move(again);
+            ++it;
         } else {
-            gone.push_back(std::move(*it));
             it = ports_.erase(it);
         }
     }
@@ -76,7 +85,7 @@ int NativeVirtualMidiLibrary::portCount(const std::string& /*client*/) {
         return 0;
     std::vector<std::shared_ptr<Port>> gone;
     std::lock_guard<std::mutex> hold(mutex_);
-    dropDeadLocked(gone);
+    renewDeadLocked(gone);
     return static_cast<int>(ports_.size());
 }
 
@@ -86,7 +95,7 @@ int NativeVirtualMidiLibrary::portInfo(const std::string& /*client*/, int index,
         return kNoSuchPort;
     std::vector<std::shared_ptr<Port>> gone;
     std::lock_guard<std::mutex> hold(mutex_);
-    dropDeadLocked(gone);
+    renewDeadLocked(gone);
     if (index < 0 || index >= static_cast<int>(ports_.size()))
         return kNoSuchPort;
     info = ports_[static_cast<size_t>(index)]->info_;
@@ -95,10 +104,12 @@ int NativeVirtualMidiLibrary::portInfo(const std::string& /*client*/, int index,
 
 int NativeVirtualMidiLibrary::addPort(const std::string& /*client*/, const std::string& firstName,
                                       const std::string& secondName) {
+    if (!portsAlive())
+        return kNotConnected;
     std::shared_ptr<Port> port; // ports not kept close after the lock is released
     std::vector<std::shared_ptr<Port>> gone;
     std::lock_guard<std::mutex> hold(mutex_);
-    dropDeadLocked(gone);
+    renewDeadLocked(gone);
     if (firstName.empty() || secondName.empty())
         return kBadName;
     for (const std::shared_ptr<Port>& other : ports_)
@@ -140,7 +151,7 @@ int NativeVirtualMidiLibrary::connect(const std::string& /*client*/, int index, 
     std::vector<std::shared_ptr<Port>> gone;
     {
         std::lock_guard<std::mutex> hold(mutex_);
-        dropDeadLocked(gone);
+        renewDeadLocked(gone);
         if (index < 0 || index >= static_cast<int>(ports_.size()))
             return kNoSuchPort;
         port = ports_[static_cast<size_t>(index)];
