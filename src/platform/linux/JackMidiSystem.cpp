@@ -108,6 +108,18 @@ thread_local Cycle* currentCycle = nullptr;
 // point). The process thread keeps the asynchronous kind: it waits on a futex, which is none.
 // A cancellation that arrived during a callback takes effect as the callback returns, in
 // ordinary code that holds nothing.
+// The notification thread also tells when it has ended (its thread-local storage goes with it):
+// once the server is gone it ends by itself, and closing the client only after that leaves no
+// thread of the client to be cancelled while it holds one of the library's locks.
+struct ThreadEndSignal {
+    std::shared_ptr<std::atomic<bool>> ended;
+    ~ThreadEndSignal() {
+        if (ended)
+            ended->store(true);
+    }
+};
+thread_local ThreadEndSignal notificationThreadEnd;
+
 int disableCancellation() {
     int previous = PTHREAD_CANCEL_ENABLE;
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
@@ -146,6 +158,8 @@ struct JackMidiSystem::State {
     std::condition_variable wake;
     bool stopping = false;
     bool serverLost = false;
+    // Set by the current client's notification thread as it ends; replaced on every connect.
+    std::shared_ptr<std::atomic<bool>> notificationEnded;
     std::thread supervisor;
 
     bool connect();
@@ -203,9 +217,19 @@ struct JackMidiSystem::State {
     // Called on both threads of the client as they start: the process thread and, as the client
     // is activated, the notification thread.
     static void threadInitThunk(void* arg) {
-        jack_client_t* own = static_cast<State*>(arg)->client.load();
-        if (own && !pthread_equal(jack_client_thread_id(own), pthread_self()))
+        State* state = static_cast<State*>(arg);
+        jack_client_t* own = state->client.load();
+        if (own && !pthread_equal(jack_client_thread_id(own), pthread_self())) {
             pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
+            notificationThreadEnd.ended = state->notificationEnded;
+        }
+    }
+    // After the server stopped: gives the notification thread time to end by itself.
+    void awaitNotificationThreadEnd() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (notificationEnded && !notificationEnded->load() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void serverStopped() {
         alive.store(false);
@@ -329,6 +353,7 @@ bool JackMidiSystem::State::connect() {
         jack_client_open(options.clientName.c_str(), JackNoStartServer, &status);
     if (!opened)
         return false;
+    notificationEnded = std::make_shared<std::atomic<bool>>(false);
     jack_set_thread_init_callback(opened, &State::threadInitThunk, this);
     jack_set_process_callback(opened, &State::processThunk, this);
     jack_set_port_registration_callback(opened, &State::registrationThunk, this);
@@ -384,6 +409,7 @@ void JackMidiSystem::State::runSupervisor() {
             lock.unlock();
             loseAll("JACK server stopped");
             notify(); // before the close, which may take a while once the server is gone
+            awaitNotificationThreadEnd();
             {
                 std::lock_guard<std::mutex> hold(mutex);
                 disconnectLocked();
