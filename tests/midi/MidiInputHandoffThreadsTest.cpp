@@ -5,7 +5,6 @@
 #include "engine/TTransEngine.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
-#include "foundation/ErrorMessages.h"
 #include "midi/MIDIAlias.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MidiManager.h"
@@ -14,13 +13,13 @@
 #include "midi/TTransMidiAction.h"
 #include "platform/fake/FakeMidiSystem.h"
 
+#include "../support/ReportedMessages.h"
 #include "../support/WaitUntil.h"
 #include "MidiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,24 +29,6 @@ namespace {
 using Msg = Tr::SimpleMidiMessage;
 using Blocks = std::vector<std::vector<uint8_t>>;
 using TestSupport::waitUntil;
-
-class RecordingErrors : public Vorn::ErrorMessageCallback {
-public:
-    RecordingErrors() { Vorn::addErrorCallback(this); }
-    ~RecordingErrors() override { Vorn::removeErrorCallback(this); }
-    void message(int level, const Vorn::VString& text) override {
-        std::lock_guard<std::mutex> hold(mutex_);
-        lines_.push_back(std::to_string(level) + " " + std::string(text.view()));
-    }
-    std::vector<std::string> lines() {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return lines_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // NoteOn number n of a run: distinct notes and velocities, never velocity 0.
 std::vector<uint8_t> noteOn(int n) {
@@ -112,7 +93,7 @@ protected:
         return neverWaited;
     }
 
-    RecordingErrors errors;
+    TestSupport::ReportedMessages errors;
     Platform::FakeMidiSystem system;
     Tr::MIDIAliasManager aliases;
     Tr::TTransEngine engine{Tr::TTransEngine::Options{true, 0, 0}};

@@ -4,6 +4,7 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -41,10 +42,15 @@ struct Stage {
     std::array<uint8_t, kStageBytes> bytes;
     int count = 0;
     size_t used = 0;
+    // The latest offset of what other threads sent before this cycle: a send made during the
+    // cycle goes no earlier, so an output keeps the order in which it was sent to (a note-off
+    // never overtakes its note-on). Zero, and no shift, when no other thread sent.
+    uint32_t floor = 0;
 
     void clear() {
         count = 0;
         used = 0;
+        floor = 0;
     }
     bool add(uint32_t offset, const uint8_t* data, size_t length) {
         uint8_t* place = reserve(offset, length);
@@ -276,7 +282,8 @@ private:
             return MidiResult::kClosed;
         Cycle* cycle = currentCycle;
         if (cycle && cycle->state == state_.get())
-            return slot.stage.add(cycle->offset, data, static_cast<size_t>(length))
+            return slot.stage.add(std::max(cycle->offset, slot.stage.floor), data,
+                                  static_cast<size_t>(length))
                        ? MidiResult::kOk
                        : MidiResult::kFailed;
         jack_client_t* client = state_->client.load();
@@ -462,6 +469,7 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
                 static_cast<uint32_t>(late < 0                               ? 0
                                       : late >= static_cast<int64_t>(frames) ? frames - 1
                                                                              : late);
+            slot.stage.floor = std::max(slot.stage.floor, offset);
             if (uint8_t* place = slot.stage.reserve(offset, header.length))
                 jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(place), header.length);
             else
