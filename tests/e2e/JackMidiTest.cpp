@@ -31,7 +31,6 @@ namespace {
 
 using JackPeers::dumpedMessages;
 using JackPeers::Process;
-using Msg = Tr::SimpleMidiMessage;
 using Strings = std::vector<std::string>;
 using TestSupport::waitUntil;
 
@@ -143,21 +142,10 @@ protected:
                                 false, 0);
     }
 
-    // NoteOn on any channel, note and velocity -> ControlChange of the same numbers to output.
+    // NoteOn -> ControlChange of the same numbers to output.
     void addTranslator(const std::string& output, const char* options) {
-        using namespace MidiTestSupport;
-        Tr::TTransMidiAction in(true);
-        in.setSimple(Tr::kMidiNoteOn, num(0), num(0), num(0), 0, 0,
-                     Msg::kChannelAny | Msg::kChannelSetVar | Msg::kValue1Any | Msg::kValue1SetVar |
-                         Msg::kValue2Any | Msg::kValue2SetVar,
-                     index("pp"), index("qq"), index("rr"));
-        Tr::TTransMidiAction out(false);
-        out.setSimple(Tr::kMidiControlChange, var("pp"), var("qq"), var("rr"), 0, 0, 0, -1, -1, -1);
-        out.ports().add(alias(output, false));
-        Tr::TTransList* preset = engine.presetHandler().addPreset(0);
-        Tr::TTransMsgPtr translator = Tr::makeTranslator();
-        translator->build("note to cc", in.toString(), out.toString(), options, nullptr);
-        preset->addTranslator(std::move(translator));
+        engine.presetHandler().addPreset(0)->addTranslator(
+            MidiTestSupport::noteToControlChange(alias(output, false), options));
     }
 
     JackPeers::Server server; // outlives every client

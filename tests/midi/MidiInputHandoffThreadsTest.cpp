@@ -1,21 +1,10 @@
 // A system input whose thread must never wait: while an edit holds the presets, what arrives is
 // handed to a worker and comes out once the edit is over, in order; a full hand-off ring drops
 // what arrives and says so once, then says when it has recovered.
-#include "engine/TPresetHandler.h"
-#include "engine/TTransEngine.h"
-#include "engine/TTransList.h"
-#include "engine/TTransMsg.h"
-#include "midi/MIDIAlias.h"
-#include "midi/MIDIAliasManager.h"
-#include "midi/MidiManager.h"
-#include "midi/MidiMessageType.h"
-#include "midi/MidiSystemFactory.h"
-#include "midi/TTransMidiAction.h"
-#include "platform/fake/FakeMidiSystem.h"
+#include "MidiRoadFixture.h"
 
 #include "../support/ReportedMessages.h"
 #include "../support/WaitUntil.h"
-#include "MidiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +15,6 @@
 
 namespace {
 
-using Msg = Tr::SimpleMidiMessage;
 using Blocks = std::vector<std::vector<uint8_t>>;
 using TestSupport::waitUntil;
 
@@ -38,37 +26,11 @@ std::vector<uint8_t> controlChange(int n) {
     return {0xB0, uint8_t(n / 127), uint8_t(n % 127 + 1)};
 }
 
-class MidiInputHandoffThreadsTest : public ::testing::Test {
+class MidiInputHandoffThreadsTest : public MidiPortsTest::MidiRoadFixture {
 protected:
     void SetUp() override {
-        Tr::registerMidiActions();
-        keys = system.addPort(true, "Keys");
-        synth = system.addPort(false, "Synth");
-        manager.addFactory(&factory);
-        manager.connectEngine(&engine);
-        manager.start();
-        manager.refresh(true);
-        ASSERT_TRUE(manager.open(manager.findEntry("Keys", 0, true), true));
-        ASSERT_TRUE(manager.open(manager.findEntry("Synth", 0, false), false));
-        // NoteOn -> ControlChange of the same numbers, to Synth
-        using namespace MidiTestSupport;
-        Tr::TTransMidiAction in(true);
-        in.setSimple(Tr::kMidiNoteOn, num(0), num(0), num(0), 0, 0,
-                     Msg::kChannelAny | Msg::kChannelSetVar | Msg::kValue1Any | Msg::kValue1SetVar |
-                         Msg::kValue2Any | Msg::kValue2SetVar,
-                     index("pp"), index("qq"), index("rr"));
-        Tr::TTransMidiAction out(false);
-        out.setSimple(Tr::kMidiControlChange, var("pp"), var("qq"), var("rr"), 0, 0, 0, -1, -1, -1);
-        out.ports().add(aliases.getAlias("Synth", Tr::MIDIAlias::kOut, false, 0));
-        Tr::TTransMsgPtr translator = Tr::makeTranslator();
-        translator->build("note to cc", in.toString(), out.toString(), "Actv01Stop00OutO00",
-                          nullptr);
-        engine.presetHandler().addPreset(0)->addTranslator(std::move(translator));
-    }
-    void TearDown() override {
-        manager.stop();
-        manager.connectEngine(nullptr);
-        manager.removeFactory(&factory);
+        MidiRoadFixture::SetUp();
+        addTranslator("Actv01Stop00OutO00");
     }
 
     // Feeds notes first..last-1 on a thread of their own (the input thread) while an edit holds
@@ -94,13 +56,6 @@ protected:
     }
 
     TestSupport::ReportedMessages errors;
-    Platform::FakeMidiSystem system;
-    Tr::MIDIAliasManager aliases;
-    Tr::TTransEngine engine{Tr::TTransEngine::Options{true, 0, 0}};
-    Tr::MidiManager manager{Tr::MidiManager::Options{&aliases, false}};
-    Tr::MidiSystemFactory factory{system};
-    std::string keys;
-    std::string synth;
     Blocks duringEdit;
     std::vector<std::string> editReports;
 };
