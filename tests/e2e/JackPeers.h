@@ -160,6 +160,35 @@ for line in sys.stdin:
 time.sleep(0.2)
 )";
 
+// A program on python3-jack-client: client <name> with an output port "out" that, once it reads
+// "go", writes <count> NoteOns 92 nn vv (note n of the run: nn = n / 127, vv = n % 127 + 1),
+// <perCycle> in every process cycle, straight into its port buffer (no ring that could drop).
+inline const char* kFloodScript = R"(
+import sys, jack
+name, count, per = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+client = jack.Client(name, no_start_server=True)
+port = client.midi_outports.register("out")
+state = {"n": 0, "go": False}
+@client.set_process_callback
+def process(frames):
+    port.clear_buffer()
+    if not state["go"]:
+        return
+    for offset in range(min(per, frames)):
+        n = state["n"]
+        if n >= count:
+            return
+        port.write_midi_event(offset, bytes([0x92, n // 127, n % 127 + 1]))
+        state["n"] = n + 1
+client.activate()
+print("ready", flush=True)
+for line in sys.stdin:
+    if line.strip() == "go":
+        state["go"] = True
+client.deactivate()
+client.close()
+)";
+
 inline std::string readFile(const std::string& path) {
     std::ifstream file(path);
     std::stringstream text;

@@ -4,6 +4,7 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -41,10 +42,15 @@ struct Stage {
     std::array<uint8_t, kStageBytes> bytes;
     int count = 0;
     size_t used = 0;
+    // The latest offset of what other threads sent before this cycle: a send made during the
+    // cycle goes no earlier, so an output keeps the order in which it was sent to (a note-off
+    // never overtakes its note-on). Zero, and no shift, when no other thread sent.
+    uint32_t floor = 0;
 
     void clear() {
         count = 0;
         used = 0;
+        floor = 0;
     }
     bool add(uint32_t offset, const uint8_t* data, size_t length) {
         uint8_t* place = reserve(offset, length);
@@ -108,6 +114,18 @@ thread_local Cycle* currentCycle = nullptr;
 // point). The process thread keeps the asynchronous kind: it waits on a futex, which is none.
 // A cancellation that arrived during a callback takes effect as the callback returns, in
 // ordinary code that holds nothing.
+// The notification thread also tells when it has ended (its thread-local storage goes with it):
+// once the server is gone it ends by itself, and closing the client only after that leaves no
+// thread of the client to be cancelled while it holds one of the library's locks.
+struct ThreadEndSignal {
+    std::shared_ptr<std::atomic<bool>> ended;
+    ~ThreadEndSignal() {
+        if (ended)
+            ended->store(true);
+    }
+};
+thread_local ThreadEndSignal notificationThreadEnd;
+
 int disableCancellation() {
     int previous = PTHREAD_CANCEL_ENABLE;
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
@@ -147,6 +165,8 @@ struct JackMidiSystem::State {
     std::condition_variable wake;
     bool stopping = false;
     bool serverLost = false;
+    // Set by the current client's notification thread as it ends; replaced on every connect.
+    std::shared_ptr<std::atomic<bool>> notificationEnded;
     std::thread supervisor;
 
     bool connect();
@@ -204,9 +224,19 @@ struct JackMidiSystem::State {
     // Called on both threads of the client as they start: the process thread and, as the client
     // is activated, the notification thread.
     static void threadInitThunk(void* arg) {
-        jack_client_t* own = static_cast<State*>(arg)->client.load();
-        if (own && !pthread_equal(jack_client_thread_id(own), pthread_self()))
+        State* state = static_cast<State*>(arg);
+        jack_client_t* own = state->client.load();
+        if (own && !pthread_equal(jack_client_thread_id(own), pthread_self())) {
             pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
+            notificationThreadEnd.ended = state->notificationEnded;
+        }
+    }
+    // After the server stopped: gives the notification thread time to end by itself.
+    void awaitNotificationThreadEnd() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (notificationEnded && !notificationEnded->load() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void serverStopped() {
         alive.store(false);
@@ -253,7 +283,8 @@ private:
             return MidiResult::kClosed;
         Cycle* cycle = currentCycle;
         if (cycle && cycle->state == state_.get())
-            return slot.stage.add(cycle->offset, data, static_cast<size_t>(length))
+            return slot.stage.add(std::max(cycle->offset, slot.stage.floor), data,
+                                  static_cast<size_t>(length))
                        ? MidiResult::kOk
                        : MidiResult::kFailed;
         jack_client_t* client = state_->client.load();
@@ -330,6 +361,7 @@ bool JackMidiSystem::State::connect() {
         jack_client_open(options.clientName.c_str(), JackNoStartServer, &status);
     if (!opened)
         return false;
+    notificationEnded = std::make_shared<std::atomic<bool>>(false);
     jack_set_thread_init_callback(opened, &State::threadInitThunk, this);
     jack_set_process_callback(opened, &State::processThunk, this);
     jack_set_port_registration_callback(opened, &State::registrationThunk, this);
@@ -386,6 +418,7 @@ void JackMidiSystem::State::runSupervisor() {
             lock.unlock();
             loseAll("JACK server stopped");
             notify(); // before the close, which may take a while once the server is gone
+            awaitNotificationThreadEnd();
             {
                 std::lock_guard<std::mutex> hold(mutex);
                 disconnectLocked();
@@ -438,6 +471,7 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
                 static_cast<uint32_t>(late < 0                               ? 0
                                       : late >= static_cast<int64_t>(frames) ? frames - 1
                                                                              : late);
+            slot.stage.floor = std::max(slot.stage.floor, offset);
             if (uint8_t* place = slot.stage.reserve(offset, header.length))
                 jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(place), header.length);
             else

@@ -44,17 +44,4 @@ std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice, const std:
     return nullptr;
 }
 
-std::vector<std::string> describeMidiPorts(MidiSystem& system) {
-    std::vector<std::string> lines;
-    for (bool isInput : {true, false}) {
-        for (const MidiPortInfo& info : system.ports(isInput)) {
-            std::string line = (isInput ? "IN  " : "OUT ") + info.name;
-            if (!info.secondaryId.empty())
-                line += " (" + info.secondaryId + ")";
-            lines.push_back(std::move(line));
-        }
-    }
-    return lines;
-}
-
 } // namespace Platform
