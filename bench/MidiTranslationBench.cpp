@@ -15,8 +15,8 @@
 #include "midi/TTransMidiAction.h"
 #include "platform/MidiSystem.h"
 
+#include "../tests/midi/MidiTestSupport.h"
 #include "CountingAllocator.h"
-#include "NoteToControlChange.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,7 +93,8 @@ void MatchedNoteOnToControlChange(benchmark::State& state) {
         return;
     }
 
-    const NoteToControlChange actions(aliases.getAlias("Synth", Tr::MIDIAlias::kOut, false, 0));
+    const MidiTestSupport::NoteToControlChangeActions actions(
+        aliases.getAlias("Synth", Tr::MIDIAlias::kOut, false, 0));
     const Tr::TTransMidiAction& in = actions.in;
     const Tr::TTransMidiAction& out = actions.out;
     Tr::TTransList* preset = engine.presetHandler().addPreset(0);

@@ -7,14 +7,12 @@
 #include "engine/TPresetHandler.h"
 #include "engine/TTransEngine.h"
 #include "engine/TTransList.h"
-#include "engine/TTransMsg.h"
-#include "midi/MIDIAlias.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiSystemFactory.h"
 #include "platform/linux/JackMidiSystem.h"
 
-#include "../NoteToControlChange.h"
+#include "../../tests/midi/MidiTestSupport.h"
 
 #include <csignal>
 #include <cstdio>
@@ -23,14 +21,6 @@
 namespace {
 
 volatile std::sig_atomic_t stopping = 0;
-
-void addTranslator(Tr::TTransEngine& engine, Tr::MIDIAliasManager& aliases, const char* target) {
-    const NoteToControlChange actions(aliases.getAlias(target, Tr::MIDIAlias::kOut, true, 0));
-    Tr::TTransMsgPtr translator = Tr::makeTranslator();
-    translator->build("note to cc", actions.in.toString(), actions.out.toString(),
-                      "Actv01Stop00OutO00", nullptr);
-    engine.presetHandler().addPreset(0)->addTranslator(std::move(translator));
-}
 
 } // namespace
 
@@ -51,7 +41,8 @@ int main(int argc, char** argv) {
     manager.connectEngine(&engine);
     manager.start();
     manager.refresh(true);
-    addTranslator(engine, aliases, target);
+    engine.presetHandler().addPreset(0)->addTranslator(MidiTestSupport::noteToControlChange(
+        aliases.getAlias(target, Tr::MIDIAlias::kOut, true, 0), "Actv01Stop00OutO00"));
     // wanted: opened as soon as the probe's ports exist
     manager.open(manager.findOrAddEntry(source, 0, true), true);
     manager.open(manager.findOrAddEntry(target, 0, false), false);

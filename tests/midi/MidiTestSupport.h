@@ -68,20 +68,29 @@ inline std::string hex(const uint8_t* data, int length) {
     return result;
 }
 
-// A translator: NoteOn on any channel, note and velocity (into pp, qq, rr) -> ControlChange of
-// the same numbers to output.
+// The actions of the tests' and benches' translator: NoteOn on any channel, note and velocity
+// (into pp, qq, rr) -> ControlChange of the same numbers to output.
+struct NoteToControlChangeActions {
+    explicit NoteToControlChangeActions(Tr::MIDIAlias* output) {
+        using Msg = Tr::SimpleMidiMessage;
+        in.setSimple(Tr::kMidiNoteOn, num(0), num(0), num(0), 0, 0,
+                     Msg::kChannelAny | Msg::kChannelSetVar | Msg::kValue1Any | Msg::kValue1SetVar |
+                         Msg::kValue2Any | Msg::kValue2SetVar,
+                     index("pp"), index("qq"), index("rr"));
+        out.setSimple(Tr::kMidiControlChange, var("pp"), var("qq"), var("rr"), 0, 0, 0, -1, -1, -1);
+        out.ports().add(output);
+    }
+
+    Tr::TTransMidiAction in{true};
+    Tr::TTransMidiAction out{false};
+};
+
+// That translator, with the given options.
 inline Tr::TTransMsgPtr noteToControlChange(Tr::MIDIAlias* output, const char* options) {
-    using Msg = Tr::SimpleMidiMessage;
-    Tr::TTransMidiAction in(true);
-    in.setSimple(Tr::kMidiNoteOn, num(0), num(0), num(0), 0, 0,
-                 Msg::kChannelAny | Msg::kChannelSetVar | Msg::kValue1Any | Msg::kValue1SetVar |
-                     Msg::kValue2Any | Msg::kValue2SetVar,
-                 index("pp"), index("qq"), index("rr"));
-    Tr::TTransMidiAction out(false);
-    out.setSimple(Tr::kMidiControlChange, var("pp"), var("qq"), var("rr"), 0, 0, 0, -1, -1, -1);
-    out.ports().add(output);
+    const NoteToControlChangeActions actions(output);
     Tr::TTransMsgPtr translator = Tr::makeTranslator();
-    translator->build("note to cc", in.toString(), out.toString(), options, nullptr);
+    translator->build("note to cc", actions.in.toString(), actions.out.toString(), options,
+                      nullptr);
     return translator;
 }
 
