@@ -76,6 +76,10 @@ protected:
             manager.removeFactory(factory.get());
         manager.removeDeviceControlListener(&control);
         factory.reset();
+        // the server goes first: the peers of the test may still be leaving it, and a client
+        // closed while that happens can take libjack's lock with it (see JackMidiSystem)
+        server.stop();
+        EXPECT_TRUE(!system || waitUntil([&] { return !system->isConnected(); }));
         system.reset();
         for (const std::string& file : files)
             std::remove(file.c_str());
