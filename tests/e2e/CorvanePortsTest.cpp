@@ -63,7 +63,9 @@ TEST_F(CorvanePortsTest, ListsTheOtherClientsPortsOfTheChosenBackend) {
                   std::string::npos)
             << listed.err;
     }
-    peer.stop();
+    // the peer leaves by itself: a killed client makes jackd's own exit skip unregistering it
+    // from the machine's list of servers, which holds eight
+    EXPECT_TRUE(peer.finish());
     std::remove(file.c_str());
 }
 

@@ -76,6 +76,12 @@ protected:
             manager.removeFactory(factory.get());
         manager.removeDeviceControlListener(&control);
         factory.reset();
+        // the test's peers may still be leaving the server, and a client closed while that
+        // happens can take libjack's lock with it (see JackMidiSystem): let them go first
+        if (system && system->isConnected()) {
+            waitUntil([&] { return system->ports(true).empty() && system->ports(false).empty(); });
+            usleep(200000);
+        }
         system.reset();
         for (const std::string& file : files)
             std::remove(file.c_str());

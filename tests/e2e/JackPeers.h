@@ -83,6 +83,12 @@ public:
         pid_ = -1;
     }
     bool running() const { return pid_ > 0; }
+    // Still running (not ended, even if not waited for yet).
+    bool alive() {
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_)
+            pid_ = -1;
+        return pid_ > 0;
+    }
 
 private:
     void closeInput() {
@@ -114,27 +120,49 @@ inline int run(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A JACK server of its own (dummy driver, 48 kHz, 256-frame periods) under a name nobody else
-// uses; JACK_DEFAULT_SERVER names it for every client of this process and its children.
+// A JACK server of its own (dummy driver, 48 kHz, 256-frame periods) under a name no running
+// server has; JACK_DEFAULT_SERVER names it for every client of this process and its children.
+//
+// The names come from a small pool: a machine lists at most eight servers, and jackd does not
+// always take itself off that list when it stops (after a client died under it, say); a stale
+// entry is reclaimed only by a server of the same name, so reusing names keeps the list from
+// filling up.
 class Server {
 public:
-    Server() {
-        static int count = 0;
-        name_ = "corvane-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    }
+    static constexpr int kNames = 6;
+
     const std::string& name() const { return name_; }
 
+    // A restart keeps the name the first start found.
     bool start() {
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-        if (!jackd_.start({"jackd", "-n", name_, "-d", "dummy", "-r", "48000", "-p", "256"},
-                          "/dev/null"))
-            return false;
-        return run({"jack_wait", "-s", name_, "-w", "-t", "10"}) == 0;
+        if (!name_.empty())
+            return startAs(name_);
+        for (int slot = 0; slot < kNames; ++slot) {
+            const std::string name = "corvane-test-" + std::to_string(slot);
+            if (startAs(name)) {
+                name_ = name;
+                return true;
+            }
+        }
+        return false;
     }
     void stop() { jackd_.stop(); }
 
 private:
+    bool startAs(const std::string& name) {
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        if (!jackd_.start({"jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"},
+                          "/dev/null"))
+            return false;
+        // when another process runs a server of this name, ours ends at once
+        if (run({"jack_wait", "-s", name, "-w", "-t", "10"}) == 0 && usleep(100000) == 0 &&
+            jackd_.running() && jackd_.alive())
+            return true;
+        jackd_.stop();
+        return false;
+    }
+
     std::string name_;
     Process jackd_;
 };

@@ -547,6 +547,8 @@ JackMidiSystem::~JackMidiSystem() {
     }
     state_->supervisor.join();
     setListener(nullptr);
+    if (!state_->alive.load())
+        state_->awaitNotificationThreadEnd();
     std::lock_guard<std::mutex> hold(state_->mutex);
     state_->disconnectLocked();
 }

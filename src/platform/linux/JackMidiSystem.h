@@ -20,6 +20,12 @@ namespace Platform {
 // Port-list changes arrive on JACK's notification thread. When the server goes away every open
 // input is told it vanished, sends fail with kClosed, the listener is told, and the client
 // reconnects when a server answers again (the listener is told once more).
+//
+// Closing the client while the server runs has one hazard that lives in libjack: it cancels
+// the client's notification thread wherever it is, and if another client is being added or
+// removed at that instant, the library's lock goes with the thread and the next close or open
+// of a client in this process waits forever. A client closed after its server stopped (the
+// reconnect path, and owners that stop the server first) waits for that thread to end instead.
 class JackMidiSystem final : public MidiSystem {
 public:
     struct Options {
