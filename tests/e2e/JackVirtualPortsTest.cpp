@@ -46,6 +46,12 @@ protected:
         manager.start();
     }
     void TearDown() override {
+        // a client closed while the test's peer is still leaving the server can take libjack's
+        // lock with it: let the peer go first
+        if (system && system->isConnected()) {
+            waitUntil([&] { return system->ports(true).empty() && system->ports(false).empty(); });
+            usleep(200000);
+        }
         manager.stop();
         if (vmidi)
             manager.removeFactory(vmidi.get());
