@@ -21,6 +21,7 @@ const char* const usage =
     "                        feed a MIDI file through the project on a virtual clock\n"
     "  play FILE.mid         send a MIDI file to a port in real time\n"
     "  monitor               print what arrives at a MIDI port\n"
+    "  ports                 list the system's MIDI ports\n"
     "\n"
     "Options:\n"
     "  --help      show this text and exit\n"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         {"check", &Cli::runCheck},         {"export", &Cli::runExport},
         {"convert", &Cli::runConvert},     {"run", &Cli::runRun},
         {"translate", &Cli::runTranslate}, {"play", &Cli::runPlay},
-        {"monitor", &Cli::runMonitor},
+        {"monitor", &Cli::runMonitor},     {"ports", &Cli::runPorts},
     };
     for (const auto& command : commands)
         if (std::strcmp(argv[1], command.name) == 0)

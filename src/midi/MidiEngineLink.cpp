@@ -1,5 +1,6 @@
 #include "midi/MidiEngineLink.h"
 
+#include "engine/TPresetHandler.h"
 #include "engine/TTransEngine.h"
 
 namespace Tr {
@@ -7,6 +8,14 @@ namespace Tr {
 void MidiEngineLink::midiData(int slot, int64_t timestamp, const uint8_t* data, int length,
                               bool& swallowed) {
     engine_.midiData(slot, timestamp, data, length, swallowed);
+}
+
+bool MidiEngineLink::tryEnter() {
+    return engine_.presetHandler().presetLock().tryLockRead();
+}
+
+void MidiEngineLink::leave() {
+    engine_.presetHandler().presetLock().unlockRead();
 }
 
 void MidiEngineLink::midiThru(int /*slot*/, int64_t /*timestamp*/, const uint8_t* /*data*/,

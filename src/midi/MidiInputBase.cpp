@@ -48,7 +48,25 @@ void MidiInputBase::deliver(const uint8_t* data, int length) {
     if (!listener)
         return;
     const int64_t timestamp = blockTimestamp_ >= 0 ? blockTimestamp_ : currentTimestamp();
-    listener->midiData(this, timestamp, data, length);
+    if (handoff_)
+        handoff_->deliver(timestamp, data, length);
+    else
+        listener->midiData(this, timestamp, data, length);
+}
+
+void MidiInputBase::useHandoff() {
+    if (!handoff_)
+        handoff_ = std::make_unique<MidiInputHandoff>(*this);
+}
+
+void MidiInputBase::startHandoff() {
+    if (handoff_)
+        handoff_->start();
+}
+
+void MidiInputBase::stopHandoff() {
+    if (handoff_)
+        handoff_->stop();
 }
 
 void MidiInputBase::resetInputState() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "midi/MidiDeviceBase.h"
+#include "midi/MidiInputHandoff.h"
 #include "midi/MidiStreamParser.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace Tr {
 
@@ -22,6 +24,13 @@ public:
         // On the input thread; must neither block nor allocate.
         virtual void midiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
                               int length) = 0;
+        // As midiData, for real-time threads that must not even wait for a lock: false (nothing
+        // done) when midiData would have to wait; the caller then delivers it later.
+        virtual bool tryMidiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
+                                 int length) {
+            midiData(input, timestamp, data, length);
+            return true;
+        }
     };
 
     MidiInputBase(MidiDeviceFactory* factory, const MidiDeviceDescriptor& descriptor);
@@ -51,6 +60,11 @@ protected:
     void markOpenTime();
     // Delivers one complete message to the listener as it is.
     void deliver(const uint8_t* data, int length);
+    // For kinds whose input thread is real-time: from now on a message the listener cannot take
+    // at once is handed to a worker (see MidiInputHandoff), started and stopped with the port.
+    void useHandoff();
+    void startHandoff();
+    void stopHandoff();
 
 private:
     void midiMessage(const uint8_t* data, int length) override;
@@ -61,6 +75,7 @@ private:
     std::atomic<int64_t> openTime_{0};
     int64_t blockTimestamp_ = -1; // input thread only
     MidiStreamParser parser_;
+    std::unique_ptr<MidiInputHandoff> handoff_;
 };
 
 } // namespace Tr

@@ -437,6 +437,18 @@ void MidiManager::midiData(MidiInputBase* input, int64_t timestamp, const uint8_
     }
 }
 
+bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
+                              int length) {
+    const auto main = mainListener_.read();
+    MidiManagerDataListener* gate = *main;
+    if (gate && !gate->tryEnter())
+        return false;
+    midiData(input, timestamp, data, length);
+    if (gate)
+        gate->leave();
+    return true;
+}
+
 // ---- output ---------------------------------------------------------------------------------
 
 int MidiManager::sendToEntry(MMDevOut& e, const uint8_t* data, int length,

@@ -180,6 +180,10 @@ public:
     // MidiInputBase::DataListener: the input path.
     void midiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
                   int length) override;
+    // midiData unless the main listener cannot be entered without waiting (an edit holds the
+    // engine's presets): then false and nothing done.
+    bool tryMidiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
+                     int length) override;
 
     // MidiDeviceFactory::Listener
     void deviceQuery(MidiDeviceBase* device, const Vorn::VString& text) override;

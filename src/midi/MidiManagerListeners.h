@@ -29,6 +29,10 @@ public:
     virtual ~MidiManagerDataListener();
     virtual void midiData(int slot, int64_t timestamp, const uint8_t* data, int length,
                           bool& swallowed) = 0;
+    // For real-time input threads, around a delivery: takes without waiting what midiData
+    // would wait for and holds it until leave(); false when it is taken (nothing held).
+    virtual bool tryEnter() { return true; }
+    virtual void leave() {}
 };
 
 // Told, on the input thread, after a message was forwarded along the thru routes.

@@ -11,7 +11,10 @@ namespace Tr {
 
 MidiSystemInput::MidiSystemInput(MidiDeviceFactory* factory, Platform::MidiSystem& system,
                                  const MidiSystemDescriptor& descriptor)
-    : MidiInputBase(factory, descriptor), system_(system), portId_(descriptor.portId) {}
+    : MidiInputBase(factory, descriptor), system_(system), portId_(descriptor.portId) {
+    // the system's input threads (the JACK process thread among them) must never wait for an edit
+    useHandoff();
+}
 
 MidiSystemInput::~MidiSystemInput() {
     close();
@@ -23,9 +26,11 @@ bool MidiSystemInput::openPort(Vorn::VString& error) {
     resetInputState();
     markOpenTime();
     openSystemTime_ = Vorn::systemMillis();
+    startHandoff();
     std::string text;
     const Platform::MidiResult result = system_.openInput(portId_, *this, port_, text);
     if (result != Platform::MidiResult::kOk) {
+        stopHandoff();
         error = midiOpenErrorText(result, text);
         return false;
     }
@@ -38,6 +43,7 @@ void MidiSystemInput::closePort() {
         retired_ = std::move(port_); // a port cannot be closed from inside its own callback
     else
         port_.reset();
+    stopHandoff();
 }
 
 void MidiSystemInput::midiInput(const uint8_t* data, int length, int64_t timestampMillis) {

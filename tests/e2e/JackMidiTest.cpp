@@ -4,6 +4,7 @@
 
 #include "../midi/MidiPortsTestSupport.h"
 #include "../midi/MidiTestSupport.h"
+#include "../support/ReportedMessages.h"
 #include "../support/WaitUntil.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransEngine.h"
@@ -23,18 +24,25 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 namespace {
 
 using JackPeers::dumpedMessages;
 using JackPeers::Process;
-using Msg = Tr::SimpleMidiMessage;
 using Strings = std::vector<std::string>;
 using TestSupport::waitUntil;
 
 std::string tempPath(const std::string& what) {
     return "/tmp/corvane-e2e-" + std::to_string(getpid()) + "-" + what;
+}
+
+// "90 nn vv" for note number n of a run: distinct notes and velocities, never velocity 0.
+std::string numbered(const char* status, int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%s %02X %02X", status, n / 127, n % 127 + 1);
+    return text;
 }
 
 std::string sysex(int length) {
@@ -62,13 +70,18 @@ protected:
         control.take();
     }
     void TearDown() override {
-        probe.close();
         manager.stop();
         manager.connectEngine(nullptr);
         if (factory)
             manager.removeFactory(factory.get());
         manager.removeDeviceControlListener(&control);
         factory.reset();
+        // the test's peers may still be leaving the server, and a client closed while that
+        // happens can take libjack's lock with it (see JackMidiSystem): let them go first
+        if (system && system->isConnected()) {
+            waitUntil([&] { return system->ports(true).empty() && system->ports(false).empty(); });
+            usleep(200000);
+        }
         system.reset();
         for (const std::string& file : files)
             std::remove(file.c_str());
@@ -119,30 +132,29 @@ protected:
             << name << ": " << ::testing::PrintToString(control.take());
         return slot;
     }
+    // keys:out -> NoteOn to ControlChange -> keys-in:in, the peer's own input (jack_midi_dump
+    // drops what exceeds its small buffer). Returns the file the peer writes.
+    std::string translateKeysToThemselves(Process& keys) {
+        const std::string file = startPeer(keys, "keys");
+        openEntry("keys:out", true);
+        openEntry("keys-in:in", false);
+        EXPECT_TRUE(JackPeers::waitConnected("keys:out"));
+        EXPECT_TRUE(JackPeers::waitConnected("keys-in:in"));
+        addTranslator("keys-in:in", "Actv01Stop00OutO00");
+        return file;
+    }
     Tr::MIDIAlias* alias(const std::string& name, bool isInput) {
         return aliases.getAlias(name.c_str(), isInput ? Tr::MIDIAlias::kIn : Tr::MIDIAlias::kOut,
                                 false, 0);
     }
 
-    // NoteOn on any channel, note and velocity -> ControlChange of the same numbers to output.
+    // NoteOn -> ControlChange of the same numbers to output.
     void addTranslator(const std::string& output, const char* options) {
-        using namespace MidiTestSupport;
-        Tr::TTransMidiAction in(true);
-        in.setSimple(Tr::kMidiNoteOn, num(0), num(0), num(0), 0, 0,
-                     Msg::kChannelAny | Msg::kChannelSetVar | Msg::kValue1Any | Msg::kValue1SetVar |
-                         Msg::kValue2Any | Msg::kValue2SetVar,
-                     index("pp"), index("qq"), index("rr"));
-        Tr::TTransMidiAction out(false);
-        out.setSimple(Tr::kMidiControlChange, var("pp"), var("qq"), var("rr"), 0, 0, 0, -1, -1, -1);
-        out.ports().add(alias(output, false));
-        Tr::TTransList* preset = engine.presetHandler().addPreset(0);
-        Tr::TTransMsgPtr translator = Tr::makeTranslator();
-        translator->build("note to cc", in.toString(), out.toString(), options, nullptr);
-        preset->addTranslator(std::move(translator));
+        engine.presetHandler().addPreset(0)->addTranslator(
+            MidiTestSupport::noteToControlChange(alias(output, false), options));
     }
 
     JackPeers::Server server; // outlives every client
-    JackPeers::Probe probe;
     MidiPortsTest::RecordingControl control;
     Tr::MIDIAliasManager aliases;
     Tr::TTransEngine engine;
@@ -174,9 +186,9 @@ TEST_F(JackMidiTest, NoteOnBecomesControlChangeAndTheRouteForwardsOnlyWhatPasses
     openEntry("keys:out", true);
     openEntry("synth:input", false);
     openEntry("thru:input", false);
-    ASSERT_TRUE(probe.waitConnected("keys:out"));
-    ASSERT_TRUE(probe.waitConnected("synth:input"));
-    ASSERT_TRUE(probe.waitConnected("thru:input"));
+    ASSERT_TRUE(JackPeers::waitConnected("keys:out"));
+    ASSERT_TRUE(JackPeers::waitConnected("synth:input"));
+    ASSERT_TRUE(JackPeers::waitConnected("thru:input"));
     router.createRoute(alias("keys:out", true), alias("thru:input", false));
     addTranslator("synth:input", "Actv01Stop00OutO00");
 
@@ -203,8 +215,8 @@ TEST_F(JackMidiTest, LongSystemExclusiveAndTimingClockPassIntact) {
     const std::string received = startPeer(peer, "clock");
     openEntry("clock:out", true);
     openEntry("clock-in:in", false);
-    ASSERT_TRUE(probe.waitConnected("clock:out"));
-    ASSERT_TRUE(probe.waitConnected("clock-in:in"));
+    ASSERT_TRUE(JackPeers::waitConnected("clock:out"));
+    ASSERT_TRUE(JackPeers::waitConnected("clock-in:in"));
     router.createRoute(alias("clock:out", true), alias("clock-in:in", false));
 
     const std::string big = sysex(5000);
@@ -285,7 +297,6 @@ TEST_F(JackMidiTest, ServerDeathUnplugsThePortsAndTheClientReconnects) {
     const int slot = openEntry("phoenix:out", true);
     control.take();
 
-    probe.close();
     server.stop();
     ASSERT_TRUE(waitUntil([&] { return !system->isConnected(); }));
     EXPECT_EQ(seenWith("phoenix:out", 3),
@@ -303,6 +314,97 @@ TEST_F(JackMidiTest, ServerDeathUnplugsThePortsAndTheClientReconnects) {
     EXPECT_EQ(seenWith("phoenix:out", 2), (Strings{"message: Discovered MIDI INPUT : phoenix:out",
                                                    "message: Opened MIDI IN: phoenix:out"}));
     EXPECT_EQ(manager.entryState(slot, true), Tr::MidiManager::kStateOpen);
+}
+
+TEST_F(JackMidiTest, AnEditHoldingThePresetsDelaysTranslationsAndLosesNone) {
+    Process keys;
+    const std::string file = translateKeysToThemselves(keys);
+    constexpr int kNotes = 200;
+    Strings expected;
+    Vorn::VRWLock& presets = engine.presetHandler().presetLock();
+    presets.lockWrite();
+    for (int n = 0; n < kNotes; ++n) {
+        keys.say(numbered("90", n));
+        expected.push_back(numbered("B0", n));
+    }
+    usleep(300000); // they arrive while the edit lasts
+    const Strings duringEdit = peerMessages(file);
+    presets.unlockWrite();
+    EXPECT_TRUE(duringEdit.empty());
+    ASSERT_TRUE(waitUntil([&] { return peerMessages(file).size() >= kNotes; }));
+    EXPECT_EQ(peerMessages(file), expected);
+}
+
+// What the engine sends to its outputs, in the order it sends it (a receiver on the JACK server
+// may not take a thousand events in one cycle: JACK's own buffers set that limit).
+class RecordingOutput : public Tr::MidiOutDeviceFilter {
+public:
+    void filterOutput(int, const uint8_t*& data, int& length, bool&) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        sent_.push_back(MidiPortsTest::hexText(data, length));
+    }
+    Strings sent() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return sent_;
+    }
+
+private:
+    std::mutex mutex_;
+    Strings sent_;
+};
+
+TEST_F(JackMidiTest, GarbageCutSystemExclusiveAndAFloodLeaveTheEngineRunning) {
+    TestSupport::ReportedMessages reports;
+    Process keys;
+    const std::string file = translateKeysToThemselves(keys);
+    // data bytes without a status, undefined statuses, a lone end of exclusive, and system
+    // exclusives cut short by a note: only the notes are translated
+    for (const char* garbage :
+         {"3C 40", "F4", "F5 01", "FD", "F7", "F0 01 02 03", "90 3C 40", "F0 7E 7F", "91 40 7F"})
+        keys.say(garbage);
+    ASSERT_TRUE(waitUntil([&] { return peerMessages(file).size() >= 2; }));
+    usleep(100000);
+    EXPECT_EQ(peerMessages(file), (Strings{"B0 3C 40", "B1 40 7F"}));
+
+    // a flood while an edit holds the presets: far more than the hand-off ring holds
+    constexpr int kNotes = 4000;
+    Process flood;
+    const std::string floodFile = tempPath("flood");
+    files.push_back(floodFile);
+    ASSERT_TRUE(flood.start(
+        {"/usr/bin/python3", "-c", JackPeers::kFloodScript, "flood", std::to_string(kNotes), "250"},
+        floodFile));
+    ASSERT_TRUE(waitUntil([&] { return JackPeers::readFile(floodFile) == "ready\n"; }));
+    openEntry("flood:out", true);
+    ASSERT_TRUE(JackPeers::waitConnected("flood:out"));
+    RecordingOutput output;
+    manager.addOutputFilter(&output);
+    Vorn::VRWLock& presets = engine.presetHandler().presetLock();
+    presets.lockWrite();
+    flood.say("go");
+    const std::string overflow = "0 MIDI IN buffer overflow (MIDI messages lost).";
+    const bool told = waitUntil([&] { return !reports.lines().empty(); });
+    presets.unlockWrite();
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(waitUntil([&] { return reports.lines().size() >= 2; }));
+    EXPECT_EQ(reports.lines(), (Strings{overflow, "2 MIDI IN buffer OK."}));
+
+    // what got through was sent once each and in order, and the engine still translates
+    usleep(300000); // the flood's last cycles (it takes about 16)
+    const Strings out = output.sent();
+    manager.removeOutputFilter(&output);
+    int last = -1;
+    for (const std::string& message : out) {
+        ASSERT_EQ(message.substr(0, 3), "B2 ") << message;
+        const int n = std::stoi(message.substr(3, 2), nullptr, 16) * 127 +
+                      std::stoi(message.substr(6, 2), nullptr, 16) - 1;
+        ASSERT_GT(n, last) << message;
+        last = n;
+    }
+    EXPECT_GT(out.size(), 1000u);
+    EXPECT_LT(out.size(), size_t(kNotes));
+    keys.say("93 10 20");
+    ASSERT_TRUE(waitUntil([&] { return peerMessages(file).back() == "B3 10 20"; }));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // A private JACK server and peer programs around it, for tests against real MIDI ports.
 
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 
 #include <csignal>
 #include <cstdio>
@@ -96,6 +95,12 @@ public:
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // Still running (not ended, even if not waited for yet).
+    bool alive() {
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_)
+            pid_ = -1;
+        return pid_ > 0;
+    }
 
 private:
     void closeInput() {
@@ -127,27 +132,49 @@ inline int run(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A JACK server of its own (dummy driver, 48 kHz, 256-frame periods) under a name nobody else
-// uses; JACK_DEFAULT_SERVER names it for every client of this process and its children.
+// A JACK server of its own (dummy driver, 48 kHz, 256-frame periods) under a name no running
+// server has; JACK_DEFAULT_SERVER names it for every client of this process and its children.
+//
+// The names come from a small pool: a machine lists at most eight servers, and jackd does not
+// always take itself off that list when it stops (after a client died under it, say); a stale
+// entry is reclaimed only by a server of the same name, so reusing names keeps the list from
+// filling up.
 class Server {
 public:
-    Server() {
-        static int count = 0;
-        name_ = "corvane-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    }
+    static constexpr int kNames = 6;
+
     const std::string& name() const { return name_; }
 
+    // A restart keeps the name the first start found.
     bool start() {
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-        if (!jackd_.start({"jackd", "-n", name_, "-d", "dummy", "-r", "48000", "-p", "256"},
-                          "/dev/null"))
-            return false;
-        return run({"jack_wait", "-s", name_, "-w", "-t", "10"}) == 0;
+        if (!name_.empty())
+            return startAs(name_);
+        for (int slot = 0; slot < kNames; ++slot) {
+            const std::string name = "corvane-test-" + std::to_string(slot);
+            if (startAs(name)) {
+                name_ = name;
+                return true;
+            }
+        }
+        return false;
     }
     void stop() { jackd_.stop(); }
 
 private:
+    bool startAs(const std::string& name) {
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        if (!jackd_.start({"jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"},
+                          "/dev/null"))
+            return false;
+        // when another process runs a server of this name, ours ends at once
+        if (run({"jack_wait", "-s", name, "-w", "-t", "10"}) == 0 && usleep(100000) == 0 &&
+            jackd_.running() && jackd_.alive())
+            return true;
+        jackd_.stop();
+        return false;
+    }
+
     std::string name_;
     Process jackd_;
 };
@@ -173,31 +200,34 @@ for line in sys.stdin:
 time.sleep(0.2)
 )";
 
-// A JACK client of the test's own that looks at the graph.
-class Probe {
-public:
-    ~Probe() { close(); }
-    // Waits until the port has a connection.
-    bool waitConnected(const std::string& port, int timeoutMillis = 5000) {
-        if (!client_)
-            client_ = jack_client_open("probe", JackNoStartServer, nullptr);
-        for (int waited = 0; client_ && waited < timeoutMillis; waited += 5) {
-            jack_port_t* found = jack_port_by_name(client_, port.c_str());
-            if (found && jack_port_connected(found) > 0)
-                return true;
-            usleep(5000);
-        }
-        return false;
-    }
-    void close() {
-        if (client_)
-            jack_client_close(client_);
-        client_ = nullptr;
-    }
-
-private:
-    jack_client_t* client_ = nullptr;
-};
+// A program on python3-jack-client: client <name> with an output port "out" that, once it reads
+// "go", writes <count> NoteOns 92 nn vv (note n of the run: nn = n / 127, vv = n % 127 + 1),
+// <perCycle> in every process cycle, straight into its port buffer (no ring that could drop).
+inline const char* kFloodScript = R"(
+import sys, jack
+name, count, per = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+client = jack.Client(name, no_start_server=True)
+port = client.midi_outports.register("out")
+state = {"n": 0, "go": False}
+@client.set_process_callback
+def process(frames):
+    port.clear_buffer()
+    if not state["go"]:
+        return
+    for offset in range(min(per, frames)):
+        n = state["n"]
+        if n >= count:
+            return
+        port.write_midi_event(offset, bytes([0x92, n // 127, n % 127 + 1]))
+        state["n"] = n + 1
+client.activate()
+print("ready", flush=True)
+for line in sys.stdin:
+    if line.strip() == "go":
+        state["go"] = True
+client.deactivate()
+client.close()
+)";
 
 inline std::string readFile(const std::string& path) {
     std::ifstream file(path);
@@ -226,6 +256,26 @@ inline std::vector<std::string> dumpedMessages(const std::string& path) {
             messages.push_back(message);
     }
     return messages;
+}
+
+// Waits until the port has a connection, as jack_lsp -c shows it (a client of another process:
+// a JACK client of the test's own would add its own comings and goings to every test).
+inline bool waitConnected(const std::string& port, int timeoutMillis = 5000) {
+    const std::string file = "/tmp/corvane-e2e-lsp-" + std::to_string(getpid());
+    bool connected = false;
+    for (int waited = 0; !connected && waited < timeoutMillis; waited += 20) {
+        Process lsp;
+        if (!lsp.start({"jack_lsp", "-c", port}, file) || !lsp.finish())
+            break;
+        std::istringstream lines(readFile(file));
+        std::string line;
+        while (std::getline(lines, line))
+            connected = connected || (!line.empty() && line[0] == ' ');
+        if (!connected)
+            usleep(20000);
+    }
+    std::remove(file.c_str());
+    return connected;
 }
 
 } // namespace JackPeers

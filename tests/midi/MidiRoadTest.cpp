@@ -1,25 +1,8 @@
 // The road of one MIDI message: fake IN port -> MIDI manager -> engine -> translator -> fake OUT
 // port, and the route that forwards the original.
-#include "engine/ActionTypes.h"
-#include "engine/TActionRegistry.h"
-#include "engine/TPresetHandler.h"
-#include "engine/TTransEngine.h"
-#include "engine/TTransList.h"
-#include "engine/TTransMsg.h"
-#include "midi/MIDIAlias.h"
-#include "midi/MIDIAliasManager.h"
-#include "midi/MIDIRouter.h"
-#include "midi/MidiManager.h"
-#include "midi/MidiMessageType.h"
-#include "midi/MidiSystemFactory.h"
-#include "midi/TTransMidiAction.h"
-#include "platform/fake/FakeMidiSystem.h"
-
-#include "MidiTestSupport.h"
+#include "MidiRoadFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <mutex>
 
 namespace {
 
@@ -27,96 +10,7 @@ using namespace MidiTestSupport;
 using Msg = Tr::SimpleMidiMessage;
 using Vorn::VString;
 
-class RecordingLog : public Tr::TLogListener {
-public:
-    void logMessage(const VString&) override {}
-    void logIncoming(const VString& text, int, int, int) override { add("in: ", text); }
-    void logOutgoing(const VString& text, int, int, int) override { add("out: ", text); }
-    void logRule(const VString&, int, int, int) override {}
-    std::vector<std::string> take() {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return std::exchange(lines_, {});
-    }
-
-private:
-    void add(const char* kind, const VString& text) {
-        std::lock_guard<std::mutex> hold(mutex_);
-        lines_.push_back(kind + str(text));
-    }
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
-
-class RecordingActivity : public Tr::TShowEventsListener {
-public:
-    void addActivity(uint32_t flags) override { all.fetch_or(flags); }
-    uint32_t take() { return all.exchange(0); }
-    std::atomic<uint32_t> all{0};
-};
-
-class MidiRoadTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Tr::registerMidiActions();
-        keys = system.addPort(true, "Keys");
-        synth = system.addPort(false, "Synth");
-        thru = system.addPort(false, "Thru");
-        manager.addFactory(&factory);
-        manager.connectEngine(&engine);
-        manager.start();
-        manager.refresh(true);
-        ASSERT_TRUE(manager.open(manager.findEntry("Keys", 0, true), true));
-        ASSERT_TRUE(manager.open(manager.findEntry("Synth", 0, false), false));
-        ASSERT_TRUE(manager.open(manager.findEntry("Thru", 0, false), false));
-        engine.globals().setLogListener(&log);
-        engine.globals().setActivityListener(&activity);
-        engine.globals().setLogSwitch(Tr::TGlobalTranslateParams::kLogIncoming, 1);
-        engine.globals().setLogSwitch(Tr::TGlobalTranslateParams::kLogOutgoing, 1);
-    }
-    void TearDown() override {
-        manager.stop();
-        manager.connectEngine(nullptr);
-        manager.removeFactory(&factory);
-    }
-
-    // NoteOn on any channel, any note, any velocity into pp, qq, rr -> ControlChange on channel
-    // pp, controller qq, value rr to the port Synth.
-    void addTranslator(const char* options) {
-        Tr::TTransMidiAction in(true);
-        in.setSimple(Tr::kMidiNoteOn, num(0), num(0), num(0), 0, 0,
-                     Msg::kChannelAny | Msg::kChannelSetVar | Msg::kValue1Any | Msg::kValue1SetVar |
-                         Msg::kValue2Any | Msg::kValue2SetVar,
-                     index("pp"), index("qq"), index("rr"));
-        Tr::TTransMidiAction out(false);
-        out.setSimple(Tr::kMidiControlChange, var("pp"), var("qq"), var("rr"), 0, 0, 0, -1, -1, -1);
-        out.ports().add(aliases.getAlias("Synth", Tr::MIDIAlias::kOut, false, 0));
-        Tr::TPresetHandler& handler = engine.presetHandler();
-        Tr::TTransList* preset = handler.addPreset(0);
-        Tr::TTransMsgPtr translator = Tr::makeTranslator();
-        translator->build("road", in.toString(), out.toString(), options, nullptr);
-        preset->addTranslator(std::move(translator));
-    }
-
-    std::string sent(const std::string& id) {
-        std::string text;
-        for (const auto& block : system.sentBlocks(id))
-            text += "[" + hex(block.data(), static_cast<int>(block.size())) + "]";
-        system.clearSent(id);
-        return text;
-    }
-
-    Platform::FakeMidiSystem system;
-    Tr::MIDIAliasManager aliases;
-    Tr::TTransEngine engine{Tr::TTransEngine::Options{true, 0, 0}};
-    Tr::MidiManager manager{Tr::MidiManager::Options{&aliases, false}};
-    Tr::MidiSystemFactory factory{system};
-    Tr::MIDIRouter router{Tr::MIDIRouter::Options{&aliases, &manager, true}};
-    RecordingLog log;
-    RecordingActivity activity;
-    std::string keys;
-    std::string synth;
-    std::string thru;
-};
+using MidiRoadTest = MidiPortsTest::MidiRoadFixture;
 
 TEST_F(MidiRoadTest, NoteOnBecomesControlChange) {
     addTranslator("Actv01Stop00OutO00");

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/TTransMsg.h"
 #include "engine/VarOrNumber.h"
 #include "engine/Variables.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/VString.h"
+#include "midi/MIDIAlias.h"
+#include "midi/MidiMessageType.h"
+#include "midi/TTransMidiAction.h"
 
 #include <cstdint>
 #include <string>
@@ -62,6 +66,32 @@ inline std::string hex(const uint8_t* data, int length) {
         result += Vorn::VString::toHexByte(data[i]).c_str();
     }
     return result;
+}
+
+// The actions of the tests' and benches' translator: NoteOn on any channel, note and velocity
+// (into pp, qq, rr) -> ControlChange of the same numbers to output.
+struct NoteToControlChangeActions {
+    explicit NoteToControlChangeActions(Tr::MIDIAlias* output) {
+        using Msg = Tr::SimpleMidiMessage;
+        in.setSimple(Tr::kMidiNoteOn, num(0), num(0), num(0), 0, 0,
+                     Msg::kChannelAny | Msg::kChannelSetVar | Msg::kValue1Any | Msg::kValue1SetVar |
+                         Msg::kValue2Any | Msg::kValue2SetVar,
+                     index("pp"), index("qq"), index("rr"));
+        out.setSimple(Tr::kMidiControlChange, var("pp"), var("qq"), var("rr"), 0, 0, 0, -1, -1, -1);
+        out.ports().add(output);
+    }
+
+    Tr::TTransMidiAction in{true};
+    Tr::TTransMidiAction out{false};
+};
+
+// That translator, with the given options.
+inline Tr::TTransMsgPtr noteToControlChange(Tr::MIDIAlias* output, const char* options) {
+    const NoteToControlChangeActions actions(output);
+    Tr::TTransMsgPtr translator = Tr::makeTranslator();
+    translator->build("note to cc", actions.in.toString(), actions.out.toString(), options,
+                      nullptr);
+    return translator;
 }
 
 } // namespace MidiTestSupport

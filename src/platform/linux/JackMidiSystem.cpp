@@ -4,12 +4,14 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace Platform {
@@ -40,10 +42,15 @@ struct Stage {
     std::array<uint8_t, kStageBytes> bytes;
     int count = 0;
     size_t used = 0;
+    // The latest offset of what other threads sent before this cycle: a send made during the
+    // cycle goes no earlier, so an output keeps the order in which it was sent to (a note-off
+    // never overtakes its note-on). Zero, and no shift, when no other thread sent.
+    uint32_t floor = 0;
 
     void clear() {
         count = 0;
         used = 0;
+        floor = 0;
     }
     bool add(uint32_t offset, const uint8_t* data, size_t length) {
         uint8_t* place = reserve(offset, length);
@@ -98,6 +105,36 @@ struct Cycle {
 };
 thread_local Cycle* currentCycle = nullptr;
 
+// libjack stops its threads with asynchronous cancellation: jack_client_close cancels the
+// notification thread and the process thread wherever they are. One cancelled inside our
+// callbacks, or inside the library while it holds a lock of its own, leaves that lock held (every
+// later open or close of a client in this process then waits forever) or ends the process
+// (cancelled inside a noexcept frame). So cancellation is off while our callbacks run, and the
+// notification thread is switched to deferred cancellation (it waits in read(), a cancellation
+// point). The process thread keeps the asynchronous kind: it waits on a futex, which is none.
+// A cancellation that arrived during a callback takes effect as the callback returns, in
+// ordinary code that holds nothing.
+// The notification thread also tells when it has ended (its thread-local storage goes with it):
+// once the server is gone it ends by itself, and closing the client only after that leaves no
+// thread of the client to be cancelled while it holds one of the library's locks.
+struct ThreadEndSignal {
+    std::shared_ptr<std::atomic<bool>> ended;
+    ~ThreadEndSignal() {
+        if (ended)
+            ended->store(true);
+    }
+};
+thread_local ThreadEndSignal notificationThreadEnd;
+
+int disableCancellation() {
+    int previous = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+    return previous;
+}
+void restoreCancellation(int previous) {
+    pthread_setcancelstate(previous, nullptr);
+}
+
 std::string portShortName(const std::string& prefix, const std::string& id) {
     std::string name = prefix;
     for (char c : id)
@@ -115,7 +152,8 @@ struct JackMidiSystem::State {
     std::atomic<jack_client_t*> client{nullptr}; // set under mutex, read anywhere
     std::string ownName;
     std::atomic<bool> alive{false};
-    std::atomic<uint64_t> cycleSeq{0}; // odd while a cycle runs
+    std::atomic<uint64_t> generation{0}; // counts the connections to a server
+    std::atomic<uint64_t> cycleSeq{0};   // odd while a cycle runs
     std::array<InputSlot, kMaxPorts> inputs;
     std::array<OutputSlot, kMaxPorts> outputs;
 
@@ -127,6 +165,8 @@ struct JackMidiSystem::State {
     std::condition_variable wake;
     bool stopping = false;
     bool serverLost = false;
+    // Set by the current client's notification thread as it ends; replaced on every connect.
+    std::shared_ptr<std::atomic<bool>> notificationEnded;
     std::thread supervisor;
 
     bool connect();
@@ -163,18 +203,46 @@ struct JackMidiSystem::State {
     int process(jack_nframes_t frames);
     void portRegistered(jack_port_id_t id, int registered);
 
+    // The callbacks are plain functions on purpose: a cancellation that waited takes effect in
+    // restoreCancellation, and must not unwind through a destructor (noexcept) of ours.
     static int processThunk(jack_nframes_t frames, void* arg) {
-        return static_cast<State*>(arg)->process(frames);
+        const int cancellation = disableCancellation();
+        const int result = static_cast<State*>(arg)->process(frames);
+        restoreCancellation(cancellation);
+        return result;
     }
     static void registrationThunk(jack_port_id_t id, int registered, void* arg) {
+        const int cancellation = disableCancellation();
         static_cast<State*>(arg)->portRegistered(id, registered);
+        restoreCancellation(cancellation);
     }
     static void shutdownThunk(jack_status_t, const char*, void* arg) {
+        const int cancellation = disableCancellation();
+        static_cast<State*>(arg)->serverStopped();
+        restoreCancellation(cancellation);
+    }
+    // Called on both threads of the client as they start: the process thread and, as the client
+    // is activated, the notification thread.
+    static void threadInitThunk(void* arg) {
         State* state = static_cast<State*>(arg);
-        state->alive.store(false);
-        std::lock_guard<std::mutex> hold(state->superMutex);
-        state->serverLost = true;
-        state->wake.notify_all();
+        jack_client_t* own = state->client.load();
+        if (own && !pthread_equal(jack_client_thread_id(own), pthread_self())) {
+            pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
+            notificationThreadEnd.ended = state->notificationEnded;
+        }
+    }
+    // After the server stopped: gives the notification thread time to end by itself.
+    void awaitNotificationThreadEnd() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (notificationEnded && !notificationEnded->load() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void serverStopped() {
+        alive.store(false);
+        std::lock_guard<std::mutex> hold(superMutex);
+        serverLost = true;
+        wake.notify_all();
     }
 };
 
@@ -215,7 +283,8 @@ private:
             return MidiResult::kClosed;
         Cycle* cycle = currentCycle;
         if (cycle && cycle->state == state_.get())
-            return slot.stage.add(cycle->offset, data, static_cast<size_t>(length))
+            return slot.stage.add(std::max(cycle->offset, slot.stage.floor), data,
+                                  static_cast<size_t>(length))
                        ? MidiResult::kOk
                        : MidiResult::kFailed;
         jack_client_t* client = state_->client.load();
@@ -292,6 +361,8 @@ bool JackMidiSystem::State::connect() {
         jack_client_open(options.clientName.c_str(), JackNoStartServer, &status);
     if (!opened)
         return false;
+    notificationEnded = std::make_shared<std::atomic<bool>>(false);
+    jack_set_thread_init_callback(opened, &State::threadInitThunk, this);
     jack_set_process_callback(opened, &State::processThunk, this);
     jack_set_port_registration_callback(opened, &State::registrationThunk, this);
     jack_on_info_shutdown(opened, &State::shutdownThunk, this);
@@ -300,6 +371,7 @@ bool JackMidiSystem::State::connect() {
         client = opened;
         ownName = jack_get_client_name(opened);
         alive.store(true);
+        generation.fetch_add(1);
     }
     if (jack_activate(opened) != 0) {
         std::lock_guard<std::mutex> hold(mutex);
@@ -346,6 +418,7 @@ void JackMidiSystem::State::runSupervisor() {
             lock.unlock();
             loseAll("JACK server stopped");
             notify(); // before the close, which may take a while once the server is gone
+            awaitNotificationThreadEnd();
             {
                 std::lock_guard<std::mutex> hold(mutex);
                 disconnectLocked();
@@ -398,6 +471,7 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
                 static_cast<uint32_t>(late < 0                               ? 0
                                       : late >= static_cast<int64_t>(frames) ? frames - 1
                                                                              : late);
+            slot.stage.floor = std::max(slot.stage.floor, offset);
             if (uint8_t* place = slot.stage.reserve(offset, header.length))
                 jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(place), header.length);
             else
@@ -473,21 +547,18 @@ JackMidiSystem::~JackMidiSystem() {
     }
     state_->supervisor.join();
     setListener(nullptr);
+    if (!state_->alive.load())
+        state_->awaitNotificationThreadEnd();
     std::lock_guard<std::mutex> hold(state_->mutex);
     state_->disconnectLocked();
 }
 
-bool JackMidiSystem::serverAnswers() {
-    jack_status_t status{};
-    jack_client_t* probe = jack_client_open("corvane-probe", JackNoStartServer, &status);
-    if (!probe)
-        return false;
-    jack_client_close(probe);
-    return true;
-}
-
 bool JackMidiSystem::isConnected() const {
     return state_->alive.load();
+}
+
+uint64_t JackMidiSystem::connectionNumber() const {
+    return state_->generation.load();
 }
 
 std::string JackMidiSystem::clientName() const {
@@ -538,6 +609,26 @@ MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& c
         error = "no such JACK port";
         return MidiResult::kNoSuchPort;
     }
+    const std::string shortName = portShortName("in ", id).substr(
+        0, static_cast<size_t>(jack_port_name_size()) - state_->ownName.size() - 2);
+    return registerInputLocked(shortName, id, callback, port, error);
+}
+
+MidiResult JackMidiSystem::openOwnInput(const std::string& name, MidiInputCallback& callback,
+                                        std::unique_ptr<MidiInputPort>& port, std::string& error) {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->client || !state_->alive.load()) {
+        error = "no JACK server";
+        return MidiResult::kFailed;
+    }
+    return registerInputLocked(name, std::string(), callback, port, error);
+}
+
+MidiResult JackMidiSystem::registerInputLocked(const std::string& shortName,
+                                               const std::string& source,
+                                               MidiInputCallback& callback,
+                                               std::unique_ptr<MidiInputPort>& port,
+                                               std::string& error) {
     int index = 0;
     while (index < kMaxPorts && state_->inputs[index].state.load() != kFree)
         ++index;
@@ -546,8 +637,6 @@ MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& c
         return MidiResult::kFailed;
     }
     InputSlot& slot = state_->inputs[index];
-    const std::string shortName = portShortName("in ", id).substr(
-        0, static_cast<size_t>(jack_port_name_size()) - state_->ownName.size() - 2);
     slot.port = jack_port_register(state_->client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                    JackPortIsInput, 0);
     if (!slot.port) {
@@ -555,10 +644,10 @@ MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& c
         return MidiResult::kFailed;
     }
     slot.callback = &callback;
-    slot.source = id;
+    slot.source = source;
     slot.delivering.store(true);
     slot.state.store(kLive, std::memory_order_release);
-    slot.linked = false;
+    slot.linked = source.empty(); // the client's own port: other clients connect to it
     if (state_->linkLocked())
         wakeSupervisor();
     port = std::make_unique<JackInputPort>(state_, index);
@@ -577,6 +666,27 @@ MidiResult JackMidiSystem::openOutput(const std::string& id, std::unique_ptr<Mid
         error = "no such JACK port";
         return MidiResult::kNoSuchPort;
     }
+    const std::string shortName =
+        portShortName("out ", id)
+            .substr(0, static_cast<size_t>(jack_port_name_size()) - state_->ownName.size() - 2);
+    return registerOutputLocked(shortName, id, port, error);
+}
+
+MidiResult JackMidiSystem::openOwnOutput(const std::string& name,
+                                         std::unique_ptr<MidiOutputPort>& port,
+                                         std::string& error) {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->client || !state_->alive.load()) {
+        error = "no JACK server";
+        return MidiResult::kFailed;
+    }
+    return registerOutputLocked(name, std::string(), port, error);
+}
+
+MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
+                                                const std::string& target,
+                                                std::unique_ptr<MidiOutputPort>& port,
+                                                std::string& error) {
     int index = 0;
     while (index < kMaxPorts && state_->outputs[index].state.load() != kFree)
         ++index;
@@ -585,9 +695,6 @@ MidiResult JackMidiSystem::openOutput(const std::string& id, std::unique_ptr<Mid
         return MidiResult::kFailed;
     }
     OutputSlot& slot = state_->outputs[index];
-    const std::string shortName =
-        portShortName("out ", id)
-            .substr(0, static_cast<size_t>(jack_port_name_size()) - state_->ownName.size() - 2);
     slot.port = jack_port_register(state_->client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                    JackPortIsOutput, 0);
     if (!slot.port) {
@@ -595,11 +702,11 @@ MidiResult JackMidiSystem::openOutput(const std::string& id, std::unique_ptr<Mid
         return MidiResult::kFailed;
     }
     slot.ring = jack_ringbuffer_create(kRingBytes);
-    slot.target = id;
+    slot.target = target;
     slot.closed.store(false);
     slot.stage.clear();
     slot.state.store(kLive, std::memory_order_release);
-    slot.linked = false;
+    slot.linked = target.empty(); // the client's own port: other clients connect to it
     if (state_->linkLocked())
         wakeSupervisor();
     port = std::make_unique<JackOutputPort>(state_, index);

@@ -2,6 +2,7 @@
 
 #include "platform/MidiSystem.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,12 @@ namespace Platform {
 // Port-list changes arrive on JACK's notification thread. When the server goes away every open
 // input is told it vanished, sends fail with kClosed, the listener is told, and the client
 // reconnects when a server answers again (the listener is told once more).
+//
+// Closing the client while the server runs has one hazard that lives in libjack: it cancels
+// the client's notification thread wherever it is, and if another client is being added or
+// removed at that instant, the library's lock goes with the thread and the next close or open
+// of a client in this process waits forever. A client closed after its server stopped (the
+// reconnect path, and owners that stop the server first) waits for that thread to end instead.
 class JackMidiSystem final : public MidiSystem {
 public:
     struct Options {
@@ -33,11 +40,11 @@ public:
     JackMidiSystem(const JackMidiSystem&) = delete;
     JackMidiSystem& operator=(const JackMidiSystem&) = delete;
 
-    // True when a JACK server (JACK_DEFAULT_SERVER, else the default one) answers now.
-    static bool serverAnswers();
-
-    // Whether the client is connected to a server now.
+    // Whether the client is connected to a server now (JACK_DEFAULT_SERVER, else the default one).
     bool isConnected() const;
+    // Counts the client's connections to a server: ports of the client made under an earlier
+    // number went with the server that was lost.
+    uint64_t connectionNumber() const;
     // The name the server gave the client (may differ from the one asked for); empty while
     // not connected.
     std::string clientName() const;
@@ -51,10 +58,24 @@ public:
                           std::string& error) override;
     void setListener(Listener* listener) override;
 
+    // A port of the client's own, named name (without the client's prefix) and connected to
+    // nothing: other clients connect to it (the engine's virtual ports). It delivers and sends
+    // like the other ports, inline sends included, and is never listed by ports().
+    MidiResult openOwnInput(const std::string& name, MidiInputCallback& callback,
+                            std::unique_ptr<MidiInputPort>& port, std::string& error);
+    MidiResult openOwnOutput(const std::string& name, std::unique_ptr<MidiOutputPort>& port,
+                             std::string& error);
+
     struct State; // shared with the open port objects
 
 private:
     void wakeSupervisor();
+    // Under the state's mutex with a live client; an empty source or target: an own port.
+    MidiResult registerInputLocked(const std::string& shortName, const std::string& source,
+                                   MidiInputCallback& callback,
+                                   std::unique_ptr<MidiInputPort>& port, std::string& error);
+    MidiResult registerOutputLocked(const std::string& shortName, const std::string& target,
+                                    std::unique_ptr<MidiOutputPort>& port, std::string& error);
 
     std::shared_ptr<State> state_;
 };

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Platform {
 
@@ -19,9 +18,5 @@ bool parseSystemMidiChoice(const std::string& text, SystemMidiChoice& choice);
 // without system ports. logLine tells which backend was taken, or why none.
 std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice, const std::string& clientName,
                                              std::string& logLine);
-
-// The backend's ports as lines for a listing: "IN  <name>" then "OUT <name>", each with
-// " (<other name>)" where the port has one.
-std::vector<std::string> describeMidiPorts(MidiSystem& system);
 
 } // namespace Platform

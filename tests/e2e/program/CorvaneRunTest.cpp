@@ -1,8 +1,8 @@
 // `corvane run` live over a private JACK server: a Python peer plays into the project's input
 // port and listens on its output port.
-#include "JackPeers.h"
+#include "../JackPeers.h"
 
-#include "../support/WaitUntil.h"
+#include "../../support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,6 @@
 #include <string>
 
 namespace {
-
-#ifdef CORVANE_PROGRAM
 
 using TestSupport::waitUntil;
 
@@ -70,13 +68,5 @@ TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
     for (const std::string& file : {project, peerOut, runOut})
         std::remove(file.c_str());
 }
-
-#else
-
-TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
-    GTEST_SKIP() << "this configuration does not build the corvane program";
-}
-
-#endif
 
 } // namespace

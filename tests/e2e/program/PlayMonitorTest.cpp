@@ -1,8 +1,8 @@
 // `corvane play` into `corvane monitor` over a private JACK server, each command once with a
 // port of its own and once naming the other's port; and the live path of the demo: play into
 // `corvane run`, monitor out of it.
-#include "../support/WaitUntil.h"
-#include "JackPeers.h"
+#include "../../support/WaitUntil.h"
+#include "../JackPeers.h"
 #include "midi/MidiFile.h"
 
 #include <gtest/gtest.h>

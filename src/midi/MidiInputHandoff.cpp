@@ -1,0 +1,119 @@
+#include "midi/MidiInputHandoff.h"
+
+#include "foundation/ErrorMessages.h"
+#include "midi/MidiInputBase.h"
+#include "platform/ThreadControl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace Tr {
+
+MidiInputHandoff::~MidiInputHandoff() {
+    stop();
+}
+
+void MidiInputHandoff::start() {
+    stop();
+    read_.store(written_.load());
+    dropped_.store(false);
+    overflowReported_ = false;
+    stopping_.store(false);
+    worker_ = std::thread([this] {
+        Platform::systemThreadControl().setCurrentThreadName("CV MIDI IN later");
+        run();
+    });
+}
+
+void MidiInputHandoff::stop() {
+    if (!worker_.joinable())
+        return;
+    stopping_.store(true);
+    wakes_.fetch_add(1);
+    wakes_.notify_one();
+    worker_.join();
+}
+
+void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int length) {
+    MidiInputBase::DataListener* listener = input_.dataListener();
+    if (!listener || length <= 0 || length > kMaxMessage)
+        return;
+    const bool waiting =
+        read_.load(std::memory_order_acquire) != written_.load(std::memory_order_relaxed);
+    if (!waiting && listener->tryMidiData(&input_, timestamp, data, length))
+        return;
+    if (!push(timestamp, data, length)) {
+        dropped_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    wakes_.fetch_add(1, std::memory_order_release);
+    wakes_.notify_one();
+}
+
+bool MidiInputHandoff::push(int64_t timestamp, const uint8_t* data, int length) {
+    const uint64_t at = written_.load(std::memory_order_relaxed);
+    const size_t bytes = recordBytes(static_cast<uint32_t>(length));
+    if (kRingBytes - (at - read_.load(std::memory_order_acquire)) < bytes)
+        return false;
+    const Header header{timestamp, static_cast<uint32_t>(length), 0};
+    copyIn(at, &header, sizeof header);
+    copyIn(at + sizeof header, data, static_cast<size_t>(length));
+    written_.store(at + bytes, std::memory_order_release);
+    return true;
+}
+
+void MidiInputHandoff::copyIn(uint64_t at, const void* from, size_t length) {
+    const size_t start = at % kRingBytes;
+    const size_t first = std::min(length, kRingBytes - start);
+    std::memcpy(ring_.data() + start, from, first);
+    std::memcpy(ring_.data(), static_cast<const uint8_t*>(from) + first, length - first);
+}
+
+void MidiInputHandoff::copyOut(uint64_t at, void* to, size_t length) const {
+    const size_t start = at % kRingBytes;
+    const size_t first = std::min(length, kRingBytes - start);
+    std::memcpy(to, ring_.data() + start, first);
+    std::memcpy(static_cast<uint8_t*>(to) + first, ring_.data(), length - first);
+}
+
+void MidiInputHandoff::reportOverflow() {
+    if (!overflowReported_ && dropped_.load(std::memory_order_relaxed)) {
+        Vorn::reportError("MIDI IN buffer overflow (MIDI messages lost).");
+        overflowReported_ = true;
+    }
+}
+
+void MidiInputHandoff::run() {
+    while (!stopping_.load()) {
+        const uint32_t seen = wakes_.load(std::memory_order_acquire);
+        const uint64_t at = read_.load(std::memory_order_relaxed);
+        if (at == written_.load(std::memory_order_acquire)) {
+            reportOverflow();
+            if (overflowReported_) {
+                dropped_.store(false, std::memory_order_relaxed);
+                overflowReported_ = false;
+                Vorn::reportInfo("MIDI IN buffer OK.");
+            }
+            wakes_.wait(seen, std::memory_order_acquire);
+            continue;
+        }
+        Header header{};
+        copyOut(at, &header, sizeof header);
+        copyOut(at + sizeof header, message_.data(), header.length);
+        // the listener's lock is taken by an edit: wait for it here, never on the input thread
+        for (;;) {
+            reportOverflow();
+            MidiInputBase::DataListener* listener = input_.dataListener();
+            if (!listener || listener->tryMidiData(&input_, header.timestamp, message_.data(),
+                                                   static_cast<int>(header.length)))
+                break;
+            if (stopping_.load())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMillis));
+        }
+        read_.store(at + recordBytes(header.length), std::memory_order_release);
+    }
+}
+
+} // namespace Tr

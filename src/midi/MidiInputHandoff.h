@@ -1,0 +1,72 @@
+#pragma once
+
+#include "midi/MidiStreamParser.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace Tr {
+
+class MidiInputBase;
+
+// Keeps a real-time input thread from waiting behind an edit. The input thread delivers a
+// message itself when its listener can take it without waiting; otherwise the message goes
+// into a ring, and a worker thread delivers it as soon as the listener can. Once something is
+// in the ring, everything after it follows it there, so the order is kept.
+//
+// A full ring drops the arriving message (never one the worker may be delivering) and the
+// worker reports "MIDI IN buffer overflow (MIDI messages lost)." once, then "MIDI IN buffer OK."
+// when the ring has drained.
+//
+// Threads: deliver on the input's thread only (one producer); start and stop on the owner's
+// thread. The input thread never allocates, locks or waits here.
+class MidiInputHandoff {
+public:
+    // Bytes of the ring: a record is a 16-byte header plus the message rounded up to 8 bytes,
+    // so about 1,300 short messages, or a 5,000-byte system exclusive several times over.
+    static constexpr size_t kRingBytes = 1 << 15;
+    static constexpr int kMaxMessage = MidiStreamParser::kMaxChunk;
+    // How often the worker tries again while the listener cannot take a message.
+    static constexpr int kRetryMillis = 1;
+
+    explicit MidiInputHandoff(MidiInputBase& input) : input_(input) {}
+    ~MidiInputHandoff();
+    MidiInputHandoff(const MidiInputHandoff&) = delete;
+    MidiInputHandoff& operator=(const MidiInputHandoff&) = delete;
+
+    // Starts the worker with an empty ring; stop drops what is still waiting.
+    void start();
+    void stop();
+
+    // One complete message (at most kMaxMessage bytes) from the input thread.
+    void deliver(int64_t timestamp, const uint8_t* data, int length);
+
+private:
+    struct Header {
+        int64_t timestamp;
+        uint32_t length;
+        uint32_t spare;
+    };
+
+    bool push(int64_t timestamp, const uint8_t* data, int length);
+    void copyIn(uint64_t at, const void* from, size_t length);
+    void copyOut(uint64_t at, void* to, size_t length) const;
+    static size_t recordBytes(uint32_t length) { return sizeof(Header) + ((length + 7u) & ~7u); }
+    void run();
+    void reportOverflow();
+
+    MidiInputBase& input_;
+    alignas(64) std::array<uint8_t, kRingBytes> ring_{};
+    alignas(64) std::atomic<uint64_t> written_{0}; // advanced by the input thread only
+    alignas(64) std::atomic<uint64_t> read_{0};    // advanced by the worker only
+    std::atomic<bool> dropped_{false};
+    std::atomic<uint32_t> wakes_{0};
+    std::atomic<bool> stopping_{false};
+    bool overflowReported_ = false;              // worker only
+    std::array<uint8_t, kMaxMessage> message_{}; // worker only
+    std::thread worker_;
+};
+
+} // namespace Tr

@@ -1,0 +1,101 @@
+// A system input whose thread must never wait: while an edit holds the presets, what arrives is
+// handed to a worker and comes out once the edit is over, in order; a full hand-off ring drops
+// what arrives and says so once, then says when it has recovered.
+#include "MidiRoadFixture.h"
+
+#include "../support/ReportedMessages.h"
+#include "../support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Blocks = std::vector<std::vector<uint8_t>>;
+using TestSupport::waitUntil;
+
+// NoteOn number n of a run: distinct notes and velocities, never velocity 0.
+std::vector<uint8_t> noteOn(int n) {
+    return {0x90, uint8_t(n / 127), uint8_t(n % 127 + 1)};
+}
+std::vector<uint8_t> controlChange(int n) {
+    return {0xB0, uint8_t(n / 127), uint8_t(n % 127 + 1)};
+}
+
+class MidiInputHandoffThreadsTest : public MidiPortsTest::MidiRoadFixture {
+protected:
+    void SetUp() override {
+        MidiRoadFixture::SetUp();
+        addTranslator("Actv01Stop00OutO00");
+    }
+
+    // Feeds notes first..last-1 on a thread of their own (the input thread) while an edit holds
+    // the presets; true when the input thread got through them all without waiting for it.
+    // With awaitReport the edit lasts until something is reported.
+    bool feedDuringEdit(int first, int last, bool awaitReport = false) {
+        Vorn::VRWLock& presets = engine.presetHandler().presetLock();
+        presets.lockWrite();
+        std::atomic<bool> fed{false};
+        std::thread input([&] {
+            for (int n = first; n < last; ++n)
+                system.feed(keys, noteOn(n));
+            fed.store(true);
+        });
+        const bool neverWaited = waitUntil([&] { return fed.load(); });
+        if (awaitReport)
+            waitUntil([&] { return !errors.lines().empty(); });
+        duringEdit = system.sentBlocks(synth);
+        editReports = errors.lines();
+        presets.unlockWrite();
+        input.join();
+        return neverWaited;
+    }
+
+    TestSupport::ReportedMessages errors;
+    Blocks duringEdit;
+    std::vector<std::string> editReports;
+};
+
+TEST_F(MidiInputHandoffThreadsTest, WhatArrivesDuringAnEditComesOutAfterItInOrder) {
+    constexpr int kNotes = 300;
+    ASSERT_TRUE(feedDuringEdit(0, kNotes)) << "the input thread waited for the edit";
+    EXPECT_TRUE(duringEdit.empty());
+    ASSERT_TRUE(waitUntil([&] { return system.sentBlocks(synth).size() == kNotes; }));
+    Blocks expected;
+    for (int n = 0; n < kNotes; ++n)
+        expected.push_back(controlChange(n));
+    EXPECT_EQ(system.sentBlocks(synth), expected);
+
+    // the worker has caught up: the next message is translated on the input thread again
+    system.feed(keys, noteOn(kNotes));
+    expected.push_back(controlChange(kNotes));
+    EXPECT_EQ(system.sentBlocks(synth), expected);
+    EXPECT_TRUE(errors.lines().empty());
+}
+
+TEST_F(MidiInputHandoffThreadsTest, AFullRingDropsWhatArrivesReportsOnceAndRecovers) {
+    constexpr int kNotes = 3000; // more than the ring holds
+    ASSERT_TRUE(feedDuringEdit(0, kNotes, true)) << "the input thread waited for the edit";
+    const std::string overflow = "0 MIDI IN buffer overflow (MIDI messages lost).";
+    // told while the edit still runs, not only once it is over
+    EXPECT_EQ(editReports, std::vector<std::string>{overflow});
+    EXPECT_TRUE(duringEdit.empty());
+    ASSERT_TRUE(waitUntil([&] { return errors.lines().size() == 2; }));
+    EXPECT_EQ(errors.lines(), (std::vector<std::string>{overflow, "2 MIDI IN buffer OK."}));
+
+    // the oldest were kept, in order; the ones that found the ring full were dropped
+    const Blocks out = system.sentBlocks(synth);
+    ASSERT_GT(out.size(), 1000u);
+    ASSERT_LT(out.size(), size_t(kNotes));
+    for (size_t n = 0; n < out.size(); ++n)
+        ASSERT_EQ(out[n], controlChange(int(n))) << n;
+    system.feed(keys, noteOn(kNotes));
+    EXPECT_EQ(system.sentBlocks(synth).back(), controlChange(kNotes));
+    EXPECT_EQ(errors.lines().size(), 2u);
+}
+
+} // namespace
