@@ -1,15 +1,27 @@
 #include "platform/linux/VirtualMidiPorts.h"
 
-#include "platform/linux/JackMidiSystem.h"
 #include "platform/linux/RtMidiPorts.h"
+
+#include <jack/jack.h>
 
 namespace Platform {
 
 namespace {
 
+// True when a JACK server (JACK_DEFAULT_SERVER, else the default one) answers now. RtMidi's JACK
+// API cannot open a port of its own without one.
+bool jackServerAnswers() {
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("corvane-probe", JackNoStartServer, &status);
+    if (!probe)
+        return false;
+    jack_client_close(probe);
+    return true;
+}
+
 RtMidi::Api apiFor(SystemMidiChoice choice) {
     if (choice == SystemMidiChoice::kJack ||
-        (choice == SystemMidiChoice::kAuto && JackMidiSystem::serverAnswers()))
+        (choice == SystemMidiChoice::kAuto && jackServerAnswers()))
         return RtMidi::UNIX_JACK;
     return RtMidi::LINUX_ALSA;
 }
