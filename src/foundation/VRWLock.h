@@ -45,4 +45,16 @@ private:
     std::condition_variable changed_;
 };
 
+// Holds the lock shared for a scope.
+class ReadLockGuard {
+public:
+    explicit ReadLockGuard(VRWLock& lock) : lock_(lock) { lock_.lockRead(); }
+    ~ReadLockGuard() { lock_.unlockRead(); }
+    ReadLockGuard(const ReadLockGuard&) = delete;
+    ReadLockGuard& operator=(const ReadLockGuard&) = delete;
+
+private:
+    VRWLock& lock_;
+};
+
 } // namespace Vorn

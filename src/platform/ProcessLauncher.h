@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// Starts programs and opens documents, without a shell: the arguments reach the program as
+// given, so no character of a file name is ever interpreted.
+//
+// Threads: any thread; each call is independent.
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+    // Starts program (looked up on the PATH unless it contains '/') with argv[0] = program and
+    // the arguments after it; does not wait for it. False, with the reason in error, when it
+    // could not be started.
+    virtual bool launch(const std::string& program, const std::vector<std::string>& arguments,
+                        std::string& error) = 0;
+    // Hands the document to the opener command with the document as its last argument.
+    bool openDocument(const std::string& path, std::string& error) {
+        std::vector<std::string> arguments(openerArguments_);
+        arguments.push_back(path);
+        return launch(opener_, arguments, error);
+    }
+    // The document opener: a program and the arguments before the document.
+    void setOpener(const std::string& program, const std::vector<std::string>& arguments = {}) {
+        opener_ = program;
+        openerArguments_ = arguments;
+    }
+    const std::string& opener() const { return opener_; }
+
+    static constexpr const char* kDefaultOpener = "xdg-open";
+
+private:
+    std::string opener_ = kDefaultOpener;
+    std::vector<std::string> openerArguments_;
+};
+
+// The real backend (posix_spawn); one per process, lives as long as it.
+ProcessLauncher& systemProcessLauncher();
+
+} // namespace Platform

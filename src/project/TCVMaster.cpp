@@ -1,0 +1,669 @@
+#include "project/TCVMaster.h"
+
+#include "devices/DeviceTypes.h"
+#include "engine/TPresetHandler.h"
+#include "engine/TTTManager.h"
+#include "engine/TTransList.h"
+#include "engine/TTransMsg.h"
+#include "foundation/VRWLock.h"
+#include "midi/MIDIRouter.h"
+#include "midi/MidiManager.h"
+#include "midi/TTransMidiAction.h"
+#include "platform/FileSystem.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/ProgramPath.h"
+#include "project/TProjectFile.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace Tr {
+
+using Vorn::VString;
+
+namespace {
+
+std::atomic<TCVMaster*> currentMaster{nullptr};
+
+// The name after the last '/'.
+VString baseName(const VString& path) {
+    return path.substring(path.lastIndexOf('/') + 1);
+}
+
+// Port names that differ only in carrying the older product name in place of the current one
+// name the same port.
+bool samePortName(const VString& a, const VString& b) {
+    if (a.equals(b, true))
+        return true;
+    const VString current(TCVMaster::kProductName);
+    const VString legacy(TCVMaster::kLegacyProductName);
+    auto modernised = [&](const VString& name) {
+        return name.startsWith(legacy, true) ? current + name.substring(legacy.length()) : name;
+    };
+    return modernised(a).equals(modernised(b), true);
+}
+
+} // namespace
+
+TCVMaster* TCVMaster::instance() {
+    return currentMaster.load();
+}
+
+TCVMaster::TCVMaster() : TCVMaster(Options()) {}
+
+TCVMaster::TCVMaster(const Options& options)
+    : options_(options), masterLog_(options.console),
+      midiManager_(options.midiManager ? options.midiManager : MidiManager::instance()),
+      aliases_(&midiManager_->aliases()),
+      router_(options.router ? options.router : MIDIRouter::instance()),
+      deviceTypes_(DeviceTypes::instance()),
+      files_(options.files ? options.files : &Platform::systemFileSystem()),
+      launcher_(options.launcher ? options.launcher : &Platform::systemProcessLauncher()) {
+    executablePath_ = options.executablePath.isEmpty() ? VString(Platform::executablePath())
+                                                       : options.executablePath;
+    // TODO(vports): give the virtual port factory its name prefixes here ("Vorn Corvane", or
+    // "VCV" with short names) once the virtual port kind exists.
+    aliases_->addProductNamePair(kProductName, kLegacyProductName);
+    engine_ = std::make_unique<TTransEngine>(options.engine);
+    projectFile_ = std::make_unique<TProjectFile>(engine_->presetHandler(), router_, *files_);
+    currentMaster.store(this);
+}
+
+TCVMaster::~TCVMaster() {
+    shutdown();
+    Vorn::removeErrorCallback(this);
+    unwireListeners();
+    TCVMaster* self = this;
+    currentMaster.compare_exchange_strong(self, nullptr);
+    log(applicationName_ + " exit.", TMasterLog::kNormal);
+}
+
+// ---- stages ----------------------------------------------------------------------------------
+
+bool TCVMaster::start() {
+    if (stage_ >= 1)
+        return true;
+    log(applicationName_ + " start.", TMasterLog::kNormal);
+    Vorn::addErrorCallback(this);
+    const VString defaultProject = executablePath_.changeExtension(kProjectExtension);
+    if (projectFileName_.isEmpty() && !executablePath_.isEmpty() &&
+        files_->isFile(defaultProject.c_str()))
+        projectFileName_ = defaultProject;
+    determineSettingsFilename();
+    stage_ = 1;
+    return true;
+}
+
+void TCVMaster::advanceTo(int stage) {
+    if (stage_ >= kStageShutDown)
+        return;
+    if (stage >= kStageShutDown) {
+        if (stage_ >= 4 && !hasCloseParameter())
+            saveSettings(true);
+        return;
+    }
+    if (stage > 1 && stage_ < 1)
+        start();
+    if (stage > 2 && stage_ < 2)
+        initialize();
+    if (stage > 3 && stage_ < 3)
+        processCommandLine();
+    if (stage > 4 && stage_ < 4)
+        readSettings();
+    if (stage > 5 && stage_ < 5)
+        startDevices();
+}
+
+bool TCVMaster::initialize() {
+    if (stage_ >= 2)
+        return true;
+    advanceTo(2);
+    outputFlagsChanged();
+    wireListeners();
+    stage_ = 2;
+    notifyMasterListeners([](CVMasterListener& l) { l.initialized(); });
+    return true;
+}
+
+void TCVMaster::processCommandLine() {
+    advanceTo(3);
+    if (commandLineArgs_.count() > 0) {
+        Vorn::VStringList arguments;
+        arguments.add(applicationName_);
+        for (int i = 0; i < commandLineArgs_.count(); ++i)
+            arguments.add(commandLineArgs_.get(i));
+        parseCommandLine(arguments);
+        for (int i = 1; i < arguments.count(); ++i)
+            log(VString::format("Unknown parameter: %s", arguments.get(i).c_str()),
+                TMasterLog::kError);
+    }
+    if (stage_ < 3)
+        stage_ = 3;
+}
+
+void TCVMaster::openDevices(bool withMidi) {
+    if (hasCloseParameter() || stage_ >= 5)
+        return;
+    advanceTo(5);
+    notifyMasterListeners([](CVMasterListener& l) { l.devicesOpening(); });
+    if (withMidi && midiManager_->isStopped())
+        midiManager_->start();
+    deviceTypes_->activateAll();
+    if (!aliasListening_) {
+        aliases_->addListener(this);
+        aliasListening_ = true;
+    }
+    stage_ = 5;
+    notifyMasterListeners([](CVMasterListener& l) { l.devicesOpened(); });
+}
+
+void TCVMaster::startDevices() {
+    openDevices(true);
+}
+
+void TCVMaster::wireListeners() {
+    if (wired_)
+        return;
+    engine_->presetHandler().addRawListener(this);
+    midiManager_->addDeviceControlListener(this);
+    midiManager_->connectEngine(engine_.get());
+    wired_ = true;
+}
+
+void TCVMaster::unwireListeners() {
+    // The alias manager first: a port appearing now must not reopen anything.
+    if (aliasListening_) {
+        aliases_->removeListener(this);
+        aliasListening_ = false;
+    }
+    if (!wired_)
+        return;
+    midiManager_->removeDeviceControlListener(this);
+    midiManager_->connectEngine(nullptr);
+    if (engine_)
+        engine_->presetHandler().removeRawListener(this);
+    wired_ = false;
+}
+
+void TCVMaster::shutdown() {
+    if (stage_ > 6)
+        return;
+    unwireListeners();
+    advanceTo(kStageShutDown);
+    TTTManager::instance().stopAllTimers();
+    notifyMasterListeners([](CVMasterListener& l) { l.shutdownBegins(); });
+    for (int slot = midiManager_->entryCount(false) - 1; slot >= 0; --slot)
+        midiManager_->close(slot, false, true);
+    for (int slot = midiManager_->entryCount(true) - 1; slot >= 0; --slot)
+        midiManager_->close(slot, true, true);
+    aliasPorts_.clear();
+    deviceTypes_->deactivateAll();
+    projectFile_.reset();
+    engine_.reset();
+    startupRecord_.reset();
+    stage_ = kStageShutDown;
+    notifyMasterListeners([](CVMasterListener& l) { l.shutdownEnded(); });
+}
+
+// ---- logging and questions -------------------------------------------------------------------
+
+void TCVMaster::log(const VString& text, int level) {
+    masterLog_.log(text, level);
+}
+
+void TCVMaster::setVerbose(bool on) {
+    verbose_ = on;
+    masterLog_.setVerbose(on);
+    outputFlagsChanged();
+}
+
+void TCVMaster::setDebugOutput(bool on) {
+    debugOutput_ = on;
+    masterLog_.setDebugOutput(on);
+    outputFlagsChanged();
+}
+
+void TCVMaster::setTimeStamps(bool on) {
+    timeStamps_ = on;
+    masterLog_.setTimeStamps(on);
+}
+
+int TCVMaster::askQuestion(const VString& /*text*/) {
+    return 0;
+}
+
+int TCVMaster::askQuestionWithCheckbox(const VString& /*text*/, const VString& /*checkboxText*/,
+                                       bool& /*checked*/) {
+    return 0;
+}
+
+void TCVMaster::reportWarning(const VString& /*text*/) {}
+
+void TCVMaster::reportError(const VString& text) {
+    Vorn::reportError("%s", text.c_str());
+}
+
+void TCVMaster::message(int level, const VString& text) {
+    switch (level) {
+    case Vorn::kLevelError:
+        log(text.indexOf("error", 0, true) >= 0 ? text : VString("ERROR: ") + text,
+            TMasterLog::kError);
+        break;
+    case Vorn::kLevelWarning:
+        log(text.indexOf("warning", 0, true) >= 0 ? text : VString("WARNING: ") + text,
+            TMasterLog::kError);
+        break;
+    case Vorn::kLevelInfo:
+        log(text, TMasterLog::kNormal);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCVMaster::message(int /*slot*/, bool /*isInput*/, const VString& text) {
+    Vorn::reportInfo("%s", text.c_str());
+}
+
+void TCVMaster::problem(int /*slot*/, bool /*isInput*/, const VString& text) {
+    Vorn::reportError("%s", text.c_str());
+}
+
+// ---- projects --------------------------------------------------------------------------------
+
+std::unique_ptr<TCVMaster::StartupRecord> TCVMaster::createStartupRecord() {
+    return std::make_unique<StartupRecord>();
+}
+
+bool TCVMaster::openProjectFile(const VString& fileName, bool append, bool startAfterLoading) {
+    if (!startupRecord_)
+        startupRecord_ = createStartupRecord();
+    startupRecord_->projectFile = fileName;
+    return openProject(append, VString(), startAfterLoading, false);
+}
+
+bool TCVMaster::openProject(bool append, const VString& /*unused*/, bool startAfterLoading,
+                            bool docsShown) {
+    advanceTo(6);
+    if (stage_ >= kStageShutDown)
+        return false;
+    VString fileName = projectFileName_;
+    if (startupRecord_ && !startupRecord_->projectFile.isEmpty()) {
+        fileName = startupRecord_->projectFile;
+        startupRecord_->projectFile = VString();
+    }
+    if (fileName.isEmpty())
+        return false;
+    // A file that is not there leaves the open project, its stage and its name as they were.
+    if (!files_->isFile(fileName.c_str())) {
+        reportError(VString::format("ERROR: Project file does not exist: \n%s", fileName.c_str()));
+        return false;
+    }
+    stage_ = 5;
+    projectFileName_ = fileName;
+    docsShownForProject_ = docsShown;
+    try {
+        engine_->reset();
+        if (!append)
+            engine_->presetHandler().clearPresets();
+        notifyMasterListeners([&](CVMasterListener& l) { l.projectLoading(fileName); });
+        projectFile_->loadFromFile(fileName, this, append);
+        log(VString::format("Loaded Project file: %s", baseName(fileName).c_str()),
+            TMasterLog::kNormal);
+        resolveProjectAliases();
+        stage_ = 6;
+        notifyMasterListeners([&](CVMasterListener& l) { l.projectLoaded(fileName); });
+        if (startAfterLoading)
+            startProject(VString(), false);
+    } catch (const std::exception& e) {
+        reportError(e.what());
+        notifyMasterListeners([&](CVMasterListener& l) { l.projectLoaded(fileName); });
+    }
+    return stage_ == 6;
+}
+
+bool TCVMaster::isProjectNonEmpty() {
+    return engine_ && engine_->presetHandler().presetCount() > 0;
+}
+
+void TCVMaster::startEngine() {
+    TPresetHandler& handler = engine_->presetHandler();
+    engine_->reset();
+    for (int i = 0; i < handler.presetCount(); ++i)
+        if (TTransList* preset = handler.preset(i))
+            preset->setActive(preset->activeInFile());
+    handler.notifyProjectOpened();
+}
+
+bool TCVMaster::startProject(const VString& fileName, bool quiet) {
+    if (hasCloseParameter() || stage_ != 6)
+        return false;
+    deviceTypes_->stopDeferred();
+    startEngine();
+    const VString started = fileName.isEmpty() ? projectFileName_ : fileName;
+    if (!quiet)
+        notifyMasterListeners([&](CVMasterListener& l) { l.projectStarted(started); });
+    if (showDocs_ && !docsShownForProject_) {
+        showProjectDocs(confirmDocs_, false);
+        docsShownForProject_ = true;
+    }
+    return true;
+}
+
+void TCVMaster::restartProject() {
+    startProject(VString(), false);
+}
+
+void TCVMaster::closeProject() {
+    if (!engine_)
+        return;
+    TPresetHandler& handler = engine_->presetHandler();
+    if (!projectFileName_.isEmpty() || handler.presetCount() > 0)
+        log("Closing project.", TMasterLog::kVerbose);
+    projectFileName_ = VString();
+    handler.clearPresets();
+    handler.notifyProjectReset();
+}
+
+bool TCVMaster::saveProject(const VString& fileName) {
+    if (!projectFile_)
+        return false;
+    const VString target = fileName.isEmpty() ? projectFileName_ : fileName;
+    if (target.isEmpty())
+        return false;
+    if (!projectFile_->saveToFile(target, this))
+        return false;
+    projectFileName_ = target;
+    return true;
+}
+
+void TCVMaster::projectReset(TPresetHandler* /*handler*/) {
+    if (stage_ < 5 || stage_ >= kStageShutDown)
+        return;
+    stage_ = 5;
+    resolveProjectAliases();
+    openCloseDevsAccordingToUsedAliases(false);
+    deviceTypes_->runDeferred();
+    notifyMasterListeners([](CVMasterListener& l) { l.projectClosed(); });
+    if (projectFileName_.isEmpty())
+        engine_->globals().logMessage("Project closed.");
+}
+
+// ---- aliases and ports -----------------------------------------------------------------------
+
+void TCVMaster::collectUsedAliases(MIDIAliasList& list) {
+    list.clear();
+    Vorn::ScopedLock hold(&aliases_->lock());
+    for (MIDIAlias* alias : aliases_->all())
+        if (alias->type() != MIDIAlias::kNone && alias->hasFlag(MIDIAlias::kReferenced))
+            list.add(alias);
+}
+
+void TCVMaster::markAliasesUsedInProject(MIDIAliasList& list) {
+    list.clear();
+    {
+        Vorn::ScopedLock hold(&aliases_->lock());
+        for (MIDIAlias* alias : aliases_->all())
+            alias->clearFlags(MIDIAlias::kReferenced);
+    }
+    auto addPorts = [&](const VString& text, int type) {
+        if (text.isEmpty())
+            return;
+        MIDIAliasList ports;
+        ports.readCompact(text, 0, type, true, aliases_);
+        for (MIDIAlias* alias : ports)
+            list.add(alias);
+    };
+    TPresetHandler& handler = engine_->presetHandler();
+    {
+        Vorn::ReadLockGuard guard(handler.presetLock());
+        addPorts(handler.defaultInPorts(), MIDIAlias::kIn);
+        addPorts(handler.defaultOutPorts(), MIDIAlias::kOut);
+        for (int p = 0; p < handler.presetCount(); ++p) {
+            TTransList* preset = handler.preset(p);
+            addPorts(preset->defaultInPorts(), MIDIAlias::kIn);
+            addPorts(preset->defaultOutPorts(), MIDIAlias::kOut);
+            for (int t = 0; t < preset->count(); ++t) {
+                TTransMsg* translator = preset->get(t);
+                for (TTransAction* action : {translator->incoming(), translator->outgoing()})
+                    if (auto* midi = dynamic_cast<TTransMidiAction*>(action))
+                        for (MIDIAlias* alias : midi->ports())
+                            list.add(alias);
+            }
+        }
+    }
+    for (int r = 0; r < router_->routeCount(); ++r) {
+        MIDIAlias* from = nullptr;
+        MIDIAlias* to = nullptr;
+        int flags = 0;
+        if (router_->getRoute(r, from, to, flags)) {
+            if (from)
+                list.add(from);
+            if (to)
+                list.add(to);
+        }
+    }
+    Vorn::ScopedLock hold(&aliases_->lock());
+    for (MIDIAlias* alias : list)
+        alias->addFlags(MIDIAlias::kReferenced);
+}
+
+void TCVMaster::collectProjectAliases(MIDIAliasList& list) {
+    markAliasesUsedInProject(list);
+}
+
+bool TCVMaster::hasUnassignedAliasesToBeQueried() {
+    MIDIAliasList used;
+    collectUsedAliases(used);
+    for (MIDIAlias* alias : used)
+        if (alias->deviceName().isEmpty() && !alias->hasFlag(MIDIAlias::kInternal) &&
+            !alias->hasFlag(MIDIAlias::kPersistent))
+            return true;
+    return false;
+}
+
+bool TCVMaster::hasAliasesToOpen() {
+    MIDIAliasList used;
+    collectUsedAliases(used);
+    for (MIDIAlias* alias : used) {
+        if (alias->hasFlag(MIDIAlias::kInternal) || alias->deviceName().isEmpty() ||
+            alias->name().equals(alias->deviceName(), true))
+            continue;
+        const int slot = midiManager_->findEntry(alias->deviceName(), 0, alias->isIn());
+        if (slot >= 0 && midiManager_->entryState(slot, alias->isIn()) == MidiManager::kStateOpen)
+            return true;
+    }
+    return false;
+}
+
+void TCVMaster::resolveProjectAliases() {
+    MIDIAliasList used;
+    collectUsedAliases(used);
+    for (MIDIAlias* alias : used) {
+        if (!alias->deviceName().isEmpty() || alias->hasFlag(MIDIAlias::kInternal))
+            continue;
+        Vorn::VStringList ports;
+        midiManager_->entryNames(alias->isIn(), ports);
+        for (int i = 0; i < ports.count(); ++i) {
+            if (samePortName(alias->name(), ports.get(i))) {
+                aliases_->setDevice(alias, ports.get(i));
+                break;
+            }
+        }
+    }
+}
+
+void TCVMaster::openCloseDevsAccordingToUsedAliases(bool ask) {
+    Vorn::ScopedLock hold(&lock_);
+    MIDIAliasList used;
+    collectUsedAliases(used);
+    // Ports the used aliases need, and those opened for aliases that no used alias names now.
+    std::vector<std::pair<VString, bool>> needed;
+    std::vector<std::pair<int, bool>> toOpen;
+    for (MIDIAlias* alias : used) {
+        if (alias->deviceName().isEmpty() || alias->hasFlag(MIDIAlias::kInternal))
+            continue;
+        const bool isInput = alias->isIn();
+        needed.emplace_back(alias->deviceName(), isInput);
+        const int slot = midiManager_->findOrAddEntry(alias->deviceName(), 0, isInput);
+        if (slot < 0 || midiManager_->isPendingOrOpen(alias->deviceName(), isInput))
+            continue;
+        if (std::find(toOpen.begin(), toOpen.end(), std::make_pair(slot, isInput)) == toOpen.end())
+            toOpen.emplace_back(slot, isInput);
+    }
+    auto isNeeded = [&](const std::pair<VString, bool>& port) {
+        return std::any_of(needed.begin(), needed.end(), [&](const auto& want) {
+            return want.second == port.second && want.first.equals(port.first, true);
+        });
+    };
+    std::vector<std::pair<VString, bool>> toClose;
+    for (const auto& port : aliasPorts_)
+        if (!isNeeded(port))
+            toClose.push_back(port);
+
+    if (ask && !toOpen.empty()) {
+        VString question("Do you want to open the MIDI ports used in this preset now?");
+        for (const auto& [slot, isInput] : toOpen) {
+            MidiManagerDev* entry = midiManager_->entry(slot, isInput);
+            question +=
+                VString::format("\n%s (%d)", entry ? entry->displayName().c_str() : "", slot);
+        }
+        if (askQuestion(question) == 0)
+            toOpen.clear();
+    }
+    for (const auto& [slot, isInput] : toOpen) {
+        midiManager_->open(slot, isInput);
+        if (MidiManagerDev* entry = midiManager_->entry(slot, isInput))
+            aliasPorts_.emplace_back(entry->displayName(), isInput);
+    }
+    for (const auto& port : toClose) {
+        const int slot = midiManager_->findEntry(port.first, 0, port.second);
+        if (slot >= 0)
+            midiManager_->close(slot, port.second);
+        aliasPorts_.erase(std::remove(aliasPorts_.begin(), aliasPorts_.end(), port),
+                          aliasPorts_.end());
+    }
+}
+
+void TCVMaster::aliasListChanged() {
+    // Opening a port changes bindings, which tells this listener again.
+    if (inAliasChange_ || stage_ >= kStageShutDown)
+        return;
+    inAliasChange_ = true;
+    std::vector<std::pair<VString, bool>> newlyBound;
+    {
+        Vorn::ScopedLock hold(&aliases_->lock());
+        for (MIDIAlias* alias : aliases_->all())
+            if (alias->type() != MIDIAlias::kNone && alias->hasFlag(MIDIAlias::kNewlyBound) &&
+                alias->hasFlag(MIDIAlias::kReferenced))
+                newlyBound.emplace_back(alias->deviceName(), alias->isIn());
+    }
+    for (const auto& [name, isInput] : newlyBound) {
+        const int slot = midiManager_->findEntry(name, 0, isInput);
+        if (slot >= 0 && midiManager_->entryState(slot, isInput) != MidiManager::kStateOpen)
+            midiManager_->open(slot, isInput);
+    }
+    openCloseDevsAccordingToUsedAliases(false);
+    inAliasChange_ = false;
+}
+
+void TCVMaster::addAlias(MIDIAlias* alias) {
+    aliasList_.add(alias);
+}
+
+void TCVMaster::removeAlias(MIDIAlias* alias) {
+    aliasList_.remove(alias);
+}
+
+void TCVMaster::clearAliases() {
+    aliasList_.clear();
+}
+
+const MIDIAliasList& TCVMaster::aliasList() const {
+    return aliasList_;
+}
+
+// ---- project documents -----------------------------------------------------------------------
+
+void TCVMaster::getProjectDocExtensions(Vorn::VStringList& list) {
+    for (const char* extension : {".txt", ".pdf", ".html", ".htm", ".rtf", ".ppt", ".doc", ".url"})
+        list.add(extension);
+}
+
+Vorn::VStringList TCVMaster::existingProjectDocs() {
+    Vorn::VStringList docs;
+    if (projectFileName_.isEmpty())
+        return docs;
+    Vorn::VStringList extensions;
+    getProjectDocExtensions(extensions);
+    for (int i = 0; i < extensions.count(); ++i) {
+        const VString doc = projectFileName_.changeExtension(extensions.get(i));
+        if (files_->isFile(doc.c_str()))
+            docs.add(doc);
+    }
+    return docs;
+}
+
+bool TCVMaster::hasProjectDocs() {
+    return existingProjectDocs().count() > 0;
+}
+
+void TCVMaster::showProjectDocs(bool ask, bool force) {
+    const Vorn::VStringList docs = existingProjectDocs();
+    const VString project = baseName(projectFileName_).stripExtension();
+    auto blacklisted = [&] {
+        for (int i = 0; i < docsBlacklist_.count(); ++i)
+            if (docsBlacklist_.get(i).equals(projectFileName_, true))
+                return true;
+        return false;
+    };
+    for (int i = 0; i < docs.count(); ++i) {
+        const VString& doc = docs.get(i);
+        if (!force && blacklisted())
+            continue;
+        if (!ask) {
+            openDocument(doc);
+            continue;
+        }
+        const VString extension = doc.substring(doc.lastIndexOf('.'));
+        const VString question =
+            extension.equals(".url", true)
+                ? VString::format("The project '%s' has an associated web page.\nDo you want to "
+                                  "see it now?",
+                                  project.c_str())
+                : VString::format("The project '%s' provides documentation in %s format.\nDo you "
+                                  "want to open it now?",
+                                  project.c_str(), extension.substring(1).c_str());
+        bool checked = false;
+        const int answer =
+            askQuestionWithCheckbox(question, "do not show documents for this project", checked);
+        if (checked && !blacklisted())
+            docsBlacklist_.add(projectFileName_);
+        if (answer != 0)
+            openDocument(doc);
+    }
+}
+
+void TCVMaster::openDocument(const VString& path) {
+    std::string error;
+    if (!launcher_->openDocument(path.c_str(), error))
+        reportError(VString::format("Cannot open %s: %s", path.c_str(), error.c_str()));
+}
+
+// ---- command line ----------------------------------------------------------------------------
+
+bool TCVMaster::hasCloseParameter() {
+    if (closeFlag_)
+        return true;
+    if (closeParameterCache_ == 0) {
+        closeParameterCache_ = 2;
+        for (int i = 0; i < commandLineArgs_.count(); ++i) {
+            const VString& argument = commandLineArgs_.get(i);
+            if (argument.equals("-close", true) || argument.equals("--close", true))
+                closeParameterCache_ = 1;
+        }
+    }
+    return closeParameterCache_ == 1;
+}
+
+} // namespace Tr
