@@ -1,7 +1,7 @@
+#include "platform/ProgramPath.h"
 #include "platform/UserFolders.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace Platform {
 
@@ -11,10 +11,7 @@ UserFolders systemUserFolders() {
         folders.configHome = config;
     else if (const char* home = std::getenv("HOME"); home && *home)
         folders.configHome = std::string(home) + "/.config";
-    std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        folders.executablePath = executable.string();
+    folders.executablePath = executablePath();
     return folders;
 }
 
