@@ -200,15 +200,24 @@ void MIDIAliasManager::aliasesForPorts(const std::vector<std::pair<VString, bool
     endBatch();
 }
 
-void MIDIAliasManager::updateNumberedAliases(const VString& prefix, int portCount) {
+void MIDIAliasManager::updateNumberedAliases(const VString& prefix,
+                                             const std::vector<NumberedPort>& ports) {
     constexpr int kMarked = MIDIAlias::kNumberedPortMarker | MIDIAlias::kInternal;
     beginBatch();
-    for (int n = 1; n <= portCount; ++n)
+    for (size_t i = 0; i < ports.size(); ++i)
         for (const int type : {int(MIDIAlias::kIn), int(MIDIAlias::kOut)}) {
-            const VString name = VString::format("%s %d", prefix.c_str(), n);
+            const VString name = VString::format("%s %d", prefix.c_str(), int(i) + 1);
+            const VString& device = type == MIDIAlias::kIn ? ports[i].inName : ports[i].outName;
             MIDIAlias* alias = getAlias(name, type, true, kMarked);
-            ScopedLock hold(&lock_);
-            alias->addFlags(kMarked);
+            bool changed = false;
+            {
+                ScopedLock hold(&lock_);
+                alias->addFlags(kMarked);
+                changed = alias->deviceName() != device;
+                alias->setDeviceName(device);
+            }
+            if (changed)
+                notifyAliasChanged(alias);
         }
     std::vector<MIDIAlias*> gone;
     {

@@ -85,9 +85,14 @@ public:
     void aliasesForPorts(const std::vector<std::pair<Vorn::VString, bool>>& ports);
 
     // Numbered aliases of a device kind's own ports ("<prefix> <n>", n from 1, both directions,
-    // marked 0x400002). Aliases of that form beyond the port count are deleted unless referenced
-    // (then they stay, marked internal); finally the marker is cleared from all aliases.
-    void updateNumberedAliases(const Vorn::VString& prefix, int portCount);
+    // marked 0x400002), each bound to the display name of its port's side (empty: unbound).
+    // Aliases of that form beyond the port count are deleted unless referenced (then they stay,
+    // marked internal); finally the marker is cleared from all aliases.
+    struct NumberedPort {
+        Vorn::VString inName;
+        Vorn::VString outName;
+    };
+    void updateNumberedAliases(const Vorn::VString& prefix, const std::vector<NumberedPort>& ports);
 
     // Product-name pairs (current, older); a pair of two non-empty names recomputes the
     // alternate names.

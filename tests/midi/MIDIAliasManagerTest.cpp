@@ -122,8 +122,11 @@ TEST(MIDIAliasManager, EditsAndBatches) {
 
 TEST(MIDIAliasManager, NumberedAliasesOfADeviceKind) {
     MIDIAliasManager aliases;
-    aliases.updateNumberedAliases("Vorn Virtual Port", 3);
+    aliases.updateNumberedAliases("Vorn Virtual Port",
+                                  {{"VP 1 In", "VP 1 Out"}, {"VP 2 In", "VP 2 Out"}, {"", ""}});
     EXPECT_EQ(aliases.count(), 6);
+    EXPECT_EQ(str(aliases.getAlias("Vorn Virtual Port 2", MIDIAlias::kOut, false, 0)->deviceName()),
+              "VP 2 Out");
     MIDIAlias* third = aliases.getAlias("Vorn Virtual Port 3", MIDIAlias::kIn, false, 0);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->flags(), MIDIAlias::kInternal); // marker cleared at the end
@@ -132,7 +135,8 @@ TEST(MIDIAliasManager, NumberedAliasesOfADeviceKind) {
                      MIDIAlias::kInternal | MIDIAlias::kReferenced); // the project uses it
     MIDIAlias* lookalike = aliases.getAlias("Vorn Virtual Port 3b", MIDIAlias::kIn, true, 0);
 
-    aliases.updateNumberedAliases("Vorn Virtual Port", 2);
+    aliases.updateNumberedAliases("Vorn Virtual Port",
+                                  std::vector<MIDIAliasManager::NumberedPort>(2));
     EXPECT_EQ(third->type(), MIDIAlias::kNone);   // deleted
     EXPECT_EQ(thirdOut->type(), MIDIAlias::kOut); // kept: referenced
     EXPECT_TRUE(thirdOut->hasFlag(MIDIAlias::kInternal));

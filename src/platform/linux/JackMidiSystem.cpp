@@ -538,6 +538,26 @@ MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& c
         error = "no such JACK port";
         return MidiResult::kNoSuchPort;
     }
+    const std::string shortName = portShortName("in ", id).substr(
+        0, static_cast<size_t>(jack_port_name_size()) - state_->ownName.size() - 2);
+    return registerInputLocked(shortName, id, callback, port, error);
+}
+
+MidiResult JackMidiSystem::openOwnInput(const std::string& name, MidiInputCallback& callback,
+                                        std::unique_ptr<MidiInputPort>& port, std::string& error) {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->client || !state_->alive.load()) {
+        error = "no JACK server";
+        return MidiResult::kFailed;
+    }
+    return registerInputLocked(name, std::string(), callback, port, error);
+}
+
+MidiResult JackMidiSystem::registerInputLocked(const std::string& shortName,
+                                               const std::string& source,
+                                               MidiInputCallback& callback,
+                                               std::unique_ptr<MidiInputPort>& port,
+                                               std::string& error) {
     int index = 0;
     while (index < kMaxPorts && state_->inputs[index].state.load() != kFree)
         ++index;
@@ -546,8 +566,6 @@ MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& c
         return MidiResult::kFailed;
     }
     InputSlot& slot = state_->inputs[index];
-    const std::string shortName = portShortName("in ", id).substr(
-        0, static_cast<size_t>(jack_port_name_size()) - state_->ownName.size() - 2);
     slot.port = jack_port_register(state_->client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                    JackPortIsInput, 0);
     if (!slot.port) {
@@ -555,10 +573,10 @@ MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& c
         return MidiResult::kFailed;
     }
     slot.callback = &callback;
-    slot.source = id;
+    slot.source = source;
     slot.delivering.store(true);
     slot.state.store(kLive, std::memory_order_release);
-    slot.linked = false;
+    slot.linked = source.empty(); // the client's own port: other clients connect to it
     if (state_->linkLocked())
         wakeSupervisor();
     port = std::make_unique<JackInputPort>(state_, index);
@@ -577,6 +595,27 @@ MidiResult JackMidiSystem::openOutput(const std::string& id, std::unique_ptr<Mid
         error = "no such JACK port";
         return MidiResult::kNoSuchPort;
     }
+    const std::string shortName =
+        portShortName("out ", id)
+            .substr(0, static_cast<size_t>(jack_port_name_size()) - state_->ownName.size() - 2);
+    return registerOutputLocked(shortName, id, port, error);
+}
+
+MidiResult JackMidiSystem::openOwnOutput(const std::string& name,
+                                         std::unique_ptr<MidiOutputPort>& port,
+                                         std::string& error) {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->client || !state_->alive.load()) {
+        error = "no JACK server";
+        return MidiResult::kFailed;
+    }
+    return registerOutputLocked(name, std::string(), port, error);
+}
+
+MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
+                                                const std::string& target,
+                                                std::unique_ptr<MidiOutputPort>& port,
+                                                std::string& error) {
     int index = 0;
     while (index < kMaxPorts && state_->outputs[index].state.load() != kFree)
         ++index;
@@ -585,9 +624,6 @@ MidiResult JackMidiSystem::openOutput(const std::string& id, std::unique_ptr<Mid
         return MidiResult::kFailed;
     }
     OutputSlot& slot = state_->outputs[index];
-    const std::string shortName =
-        portShortName("out ", id)
-            .substr(0, static_cast<size_t>(jack_port_name_size()) - state_->ownName.size() - 2);
     slot.port = jack_port_register(state_->client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                    JackPortIsOutput, 0);
     if (!slot.port) {
@@ -595,11 +631,11 @@ MidiResult JackMidiSystem::openOutput(const std::string& id, std::unique_ptr<Mid
         return MidiResult::kFailed;
     }
     slot.ring = jack_ringbuffer_create(kRingBytes);
-    slot.target = id;
+    slot.target = target;
     slot.closed.store(false);
     slot.stage.clear();
     slot.state.store(kLive, std::memory_order_release);
-    slot.linked = false;
+    slot.linked = target.empty(); // the client's own port: other clients connect to it
     if (state_->linkLocked())
         wakeSupervisor();
     port = std::make_unique<JackOutputPort>(state_, index);

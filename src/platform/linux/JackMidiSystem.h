@@ -51,10 +51,24 @@ public:
                           std::string& error) override;
     void setListener(Listener* listener) override;
 
+    // A port of the client's own, named name (without the client's prefix) and connected to
+    // nothing: other clients connect to it (the engine's virtual ports). It delivers and sends
+    // like the other ports, inline sends included, and is never listed by ports().
+    MidiResult openOwnInput(const std::string& name, MidiInputCallback& callback,
+                            std::unique_ptr<MidiInputPort>& port, std::string& error);
+    MidiResult openOwnOutput(const std::string& name, std::unique_ptr<MidiOutputPort>& port,
+                             std::string& error);
+
     struct State; // shared with the open port objects
 
 private:
     void wakeSupervisor();
+    // Under the state's mutex with a live client; an empty source or target: an own port.
+    MidiResult registerInputLocked(const std::string& shortName, const std::string& source,
+                                   MidiInputCallback& callback,
+                                   std::unique_ptr<MidiInputPort>& port, std::string& error);
+    MidiResult registerOutputLocked(const std::string& shortName, const std::string& target,
+                                    std::unique_ptr<MidiOutputPort>& port, std::string& error);
 
     std::shared_ptr<State> state_;
 };

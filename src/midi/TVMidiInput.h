@@ -1,0 +1,37 @@
+#pragma once
+
+#include "midi/MidiInputBase.h"
+#include "platform/VirtualMidiLibrary.h"
+
+#include <memory>
+
+namespace Tr {
+
+class VMIDIFactory;
+
+// The MIDI IN side of one of the program's virtual ports: what other programs write to the port
+// arrives on the library's input thread and goes through the block input of MidiInputBase.
+class TVMidiInput : public MidiInputBase, private Platform::MidiInputCallback {
+public:
+    TVMidiInput(VMIDIFactory* factory, const MidiDeviceDescriptor& descriptor);
+    ~TVMidiInput() override;
+
+protected:
+    bool openPort(Vorn::VString& error) override;
+    void closePort() override;
+
+private:
+    void midiInput(const uint8_t* data, int length, int64_t timestampMillis) override;
+    void midiInputLost(bool vanished, const std::string& reason) override;
+
+    VMIDIFactory* const kind_;
+    std::unique_ptr<Platform::VirtualMidiConnection> connection_;
+};
+
+// The text of a failed open of a virtual port side: "Error opening virtual MIDI IN device
+// '<name>':", a line break and the library's text for the code (code 9: "port seems to be in
+// use already."); "Virtual MIDI library is not installed." without library or bus.
+Vorn::VString virtualOpenErrorText(const VMIDIFactory* factory, bool isInput,
+                                   const Vorn::VString& displayName, int code);
+
+} // namespace Tr
