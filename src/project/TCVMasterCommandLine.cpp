@@ -9,6 +9,7 @@
 #include "midi/MIDIRoute.h"
 #include "midi/MIDIRouter.h"
 #include "midi/MidiManager.h"
+#include "midi/VMIDIFactory.h"
 #include "project/CommandLineParameters.h"
 
 namespace Tr {
@@ -339,7 +340,8 @@ void TCVMaster::setVirtualMidiPortsParameter(int count, bool atLeast) {
     else
         log(VString::format("Making sure to have exactly %d virtual MIDI ports.", count),
             kLevelMessage);
-    // TODO set count
+    if (VMIDIFactory* factory = VMIDIFactory::current())
+        factory->setPortCountFromCommandLine(count, atLeast, silentState_ != 1);
 }
 
 DeviceManager* TCVMaster::serialPorts() {

@@ -6,6 +6,8 @@
 #include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 #include "midi/MidiManager.h"
+#include "midi/VMIDIFactory.h"
+#include "midi/VMIDISettings.h"
 #include "platform/Autostart.h"
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
@@ -78,6 +80,11 @@ void TCVMaster::applySettings(TIniFile& ini) {
     showDocs_ = ini.getBool(kCurrent, kShowProjectDocs, true);
     firstRun_ = ini.getValue(kCurrent, kFirstTime).isEmpty();
     virtualMidiShortNames_ = !ini.getValue(kCurrent, kVirtualMidiShortNames).isEmpty();
+    if (VMIDIFactory* factory = VMIDIFactory::current()) {
+        if (virtualMidiShortNames_)
+            factory->setBaseName(VMIDIFactory::kShortBaseName);
+        applyVirtualMidiSettings(ini, *factory);
+    }
     docsBlacklist_.clear();
     for (int n = 1;; ++n) {
         const VString key = VString::format("Project%d", n);
@@ -92,6 +99,8 @@ void TCVMaster::storeSettings(TIniFile& ini) {
     midiManager().saveSettings(ini);
     aliases().save(ini, &midiManager());
     deviceTypes().saveSettings(ini);
+    if (const VMIDIFactory* factory = VMIDIFactory::current())
+        storeVirtualMidiSettings(ini, *factory);
 
     // A project file that is missing for now (an unplugged drive) stays remembered.
     if (projectFileName().isEmpty())
