@@ -1,5 +1,7 @@
 #include "project/TCVMaster.h"
 
+#include "foundation/VException.h"
+
 #include "devices/DeviceTypes.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTTManager.h"
@@ -98,8 +100,14 @@ void TCVMaster::advanceTo(int stage) {
     if (stage_ >= kStageShutDown)
         return;
     if (stage >= kStageShutDown) {
-        if (stage_ >= 4 && !hasCloseParameter())
-            saveSettings(true);
+        if (stage_ >= 4 && !hasCloseParameter()) {
+            // Shutdown goes on when the disk refuses the settings (often inside a destructor).
+            try {
+                saveSettings(true);
+            } catch (const Vorn::VException& error) {
+                reportError(error.what());
+            }
+        }
         return;
     }
     if (stage > 1 && stage_ < 1)

@@ -109,9 +109,12 @@ void TCVMaster::storeSettings(TIniFile& ini) {
         ini.setValue(kCurrent, kCurrentProject, projectFileName());
     ini.setBool(kCurrent, kConfirmProjectDocs, confirmDocs_);
     ini.setBool(kCurrent, kShowProjectDocs, showDocs_);
-    // The first save stamps the first run; later saves keep that stamp.
-    if (ini.getValue(kCurrent, kFirstTime).isEmpty())
-        ini.setValue(kCurrent, kFirstTime, VString::nowAsText());
+    // The first save stamps the first run; later saves keep that stamp. Every key is set again,
+    // so each save writes them in the same order.
+    VString firstTime = ini.getValue(kCurrent, kFirstTime);
+    if (firstTime.isEmpty())
+        firstTime = VString::nowAsText();
+    ini.setValue(kCurrent, kFirstTime, firstTime);
     ini.removeSection(kBlacklist);
     for (int n = 0; n < docsBlacklist_.count(); ++n)
         ini.setValue(kBlacklist, VString::format("Project%d", n + 1), docsBlacklist_.get(n));
