@@ -51,7 +51,10 @@ void TCVMaster::parseCommandLine(Vorn::VStringList& arguments) {
     notifyMasterListeners([](CVMasterListener& l) { l.commandLineProcessed(); });
     router().endBatch();
     if (changes.aliases) {
-        saveMidiAndAliasSettings();
+        // Before the settings were read the aliases in memory are not the stored ones: saving
+        // them then would overwrite the user's aliases.
+        if (stage() >= 4)
+            saveMidiAndAliasSettings();
         resolveProjectAliases();
     }
     if (changes.aliases || changes.devices)
