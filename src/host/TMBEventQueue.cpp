@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "devices/DeviceTypes.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransEngine.h"
 #include "foundation/SystemClock.h"
@@ -178,9 +179,20 @@ bool TMBEventQueue::connect(int type, bool on) {
         return true;
     case kDeviceManager:
     case kDeviceChanged:
+        // One registration serves both types; it stays while either is enabled.
+        if (!deviceTypes_)
+            return false;
+        if (on)
+            deviceTypes_->addListener(this);
+        else if (!isEventTypeEnabled(kDeviceManager) && !isEventTypeEnabled(kDeviceChanged))
+            deviceTypes_->removeListener(this);
+        return true;
     case kMaster:
-        // Their sources (the device manager, the master) do not reach the queue yet.
-        return false;
+        if (on)
+            addMasterListener(this);
+        else
+            removeMasterListener(this);
+        return true;
     default:
         return true;
     }
@@ -255,6 +267,66 @@ void TMBEventQueue::presetStateChanged(TPresetHandler* handler, TTransList* pres
 }
 void TMBEventQueue::presetChanged(TPresetHandler* handler, TTransList* preset) {
     post(kProject, 5, handler ? handler->indexOf(preset) : -1, 0, 0);
+}
+
+void TMBEventQueue::postMaster(int subType, const Vorn::VString* fileName) {
+    if (fileName)
+        postText(kMaster, subType, 0, 0, 0, 0, fileName->c_str(), fileName->length());
+    else
+        post(kMaster, subType, 0, 0, 0);
+}
+
+void TMBEventQueue::devicesOpening() {
+    postMaster(0);
+}
+void TMBEventQueue::devicesOpened() {
+    postMaster(1);
+}
+void TMBEventQueue::hostNotification3() {
+    postMaster(2);
+}
+void TMBEventQueue::settingsApplied() {
+    postMaster(3);
+}
+void TMBEventQueue::projectLoading(const Vorn::VString& fileName) {
+    postMaster(4, &fileName);
+}
+void TMBEventQueue::projectLoaded(const Vorn::VString& fileName) {
+    postMaster(5, &fileName);
+}
+void TMBEventQueue::projectStarted(const Vorn::VString& fileName) {
+    postMaster(6, &fileName);
+}
+void TMBEventQueue::projectClosed() {
+    postMaster(7);
+}
+void TMBEventQueue::settingsStored() {
+    postMaster(8);
+}
+void TMBEventQueue::shutdownBegins() {
+    postMaster(9);
+}
+void TMBEventQueue::shutdownEnded() {
+    postMaster(10);
+}
+
+void TMBEventQueue::managerNotification(DeviceManager* /*manager*/, int value) {
+    if (isEventTypeEnabled(kDeviceManager))
+        post(kDeviceManager, value, 0, 0, 0);
+}
+
+// value3 is the device's identity: its address, cut to the record's 32 bits.
+void TMBEventQueue::postDevice(DeviceManager* manager, Device* device) {
+    if (isEventTypeEnabled(kDeviceChanged))
+        post(kDeviceChanged, static_cast<int>(manager->kind()), 0,
+             static_cast<int>(reinterpret_cast<uintptr_t>(device)), 0);
+}
+
+void TMBEventQueue::deviceAdded(DeviceManager* manager, Device* device) {
+    postDevice(manager, device);
+}
+void TMBEventQueue::deviceChanged(DeviceManager* manager, Device* device) {
+    postDevice(manager, device);
 }
 
 void TMBEventQueue::message(int level, const Vorn::VString& text) {

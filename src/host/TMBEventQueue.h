@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "devices/DeviceManager.h"
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TProjectRawListener.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/VString.h"
+#include "host/CVMasterListener.h"
 #include "host/TCallbackMessage.h"
 #include "host/TGUIEventMonitor.h"
 #include "host/VQueueSyncVarSize.h"
@@ -15,6 +17,7 @@
 
 namespace Tr {
 
+class DeviceTypes;
 class MidiManager;
 class TTransEngine;
 
@@ -33,7 +36,9 @@ class TMBEventQueue : public MidiDeviceListListener,
                       public MidiInDeviceFilter,
                       public MidiOutDeviceFilter,
                       public TProjectRawListener,
+                      public CVMasterListener,
                       public Vorn::ErrorMessageCallback,
+                      public DeviceManager::Listener,
                       public TLogListener {
 public:
     enum Type {
@@ -97,6 +102,8 @@ public:
     // The MIDI manager of types 4, 10 and 11 and the alias manager whose changes type 4 shows
     // (null: none). The queue stays registered with the alias manager until stop.
     void setMidiManager(MidiManager* manager, MIDIAliasManager* aliases);
+    // The device registry whose managers types 22 and 23 listen to (null: none).
+    void setDeviceTypes(DeviceTypes* types) { deviceTypes_ = types; }
     // Disables every type, detaches the monitor and forgets the engine and the MIDI manager.
     void stop();
 
@@ -117,6 +124,23 @@ public:
     void presetActivationChanged(TPresetHandler* handler, TTransList* preset, int index) override;
     void presetStateChanged(TPresetHandler* handler, TTransList* preset) override;
     void presetChanged(TPresetHandler* handler, TTransList* preset) override;
+    // CVMasterListener: type 27, value1 the notification's sub-type.
+    void hostNotification3() override;
+    void settingsApplied() override;
+    void devicesOpening() override;
+    void devicesOpened() override;
+    void projectLoading(const Vorn::VString& fileName) override;
+    void projectLoaded(const Vorn::VString& fileName) override;
+    void projectStarted(const Vorn::VString& fileName) override;
+    void projectClosed() override;
+    void settingsStored() override;
+    void shutdownBegins() override;
+    void shutdownEnded() override;
+    // DeviceManager::Listener: types 22 (the manager's notification) and 23 (a device added or
+    // changed), each while enabled.
+    void managerNotification(DeviceManager* manager, int value) override;
+    void deviceAdded(DeviceManager* manager, Device* device) override;
+    void deviceChanged(DeviceManager* manager, Device* device) override;
     // ErrorMessageCallback
     void message(int level, const Vorn::VString& text) override;
     // TLogListener
@@ -129,6 +153,8 @@ private:
     static bool isType(int type) { return type >= 1 && type <= kLastType; }
     int stamp() const;
     bool connect(int type, bool on);
+    void postMaster(int subType, const Vorn::VString* fileName = nullptr);
+    void postDevice(DeviceManager* manager, Device* device);
     void setBit(int type, bool on);
 
     TGUICallbacks ring_;
@@ -136,6 +162,7 @@ private:
     TTransEngine* engine_ = nullptr;
     MidiManager* midiManager_ = nullptr;
     MIDIAliasManager* aliases_ = nullptr;
+    DeviceTypes* deviceTypes_ = nullptr;
     std::atomic<int> timeStamps_{0};
     std::atomic<uint32_t> enabled_{0};
 };

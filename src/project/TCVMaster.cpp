@@ -3,6 +3,7 @@
 #include "foundation/VException.h"
 
 #include "devices/DeviceTypes.h"
+#include "engine/TActionRegistry.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTTManager.h"
 #include "engine/TTransList.h"
@@ -66,6 +67,8 @@ TCVMaster::TCVMaster(const Options& options)
     // TODO(vports): give the virtual port factory its name prefixes here ("Vorn Corvane", or
     // "VCV" with short names) once the virtual port kind exists.
     aliases_->addProductNamePair(kProductName, kLegacyProductName);
+    registerEngineActions();
+    registerMidiActions();
     engine_ = std::make_unique<TTransEngine>(options.engine);
     projectFile_ = std::make_unique<TProjectFile>(engine_->presetHandler(), router_, *files_);
     currentMaster.store(this);
@@ -318,7 +321,10 @@ bool TCVMaster::openProject(bool append, const VString& /*unused*/, bool startAf
         projectFile_->loadFromFile(fileName, this, append);
         log(VString::format("Loaded Project file: %s", baseName(fileName).c_str()),
             TMasterLog::kNormal);
+        MIDIAliasList used;
+        markAliasesUsedInProject(used);
         resolveProjectAliases();
+        openCloseDevsAccordingToUsedAliases(false);
         stage_ = 6;
         notifyMasterListeners([&](CVMasterListener& l) { l.projectLoaded(fileName); });
         if (startAfterLoading)
@@ -369,6 +375,12 @@ void TCVMaster::closeProject() {
     if (!projectFileName_.isEmpty() || handler.presetCount() > 0)
         log("Closing project.", TMasterLog::kVerbose);
     projectFileName_ = VString();
+    // What the file brought besides its presets goes with them: routes, default ports and
+    // properties, so that a closed project holds no port open.
+    router_->removeAllRoutes();
+    handler.setDefaultInPorts(VString());
+    handler.setDefaultOutPorts(VString());
+    projectFile_->properties() = TProjectProperties();
     handler.clearPresets();
     handler.notifyProjectReset();
 }
@@ -389,6 +401,8 @@ void TCVMaster::projectReset(TPresetHandler* /*handler*/) {
     if (stage_ < 5 || stage_ >= kStageShutDown)
         return;
     stage_ = 5;
+    MIDIAliasList used;
+    markAliasesUsedInProject(used);
     resolveProjectAliases();
     openCloseDevsAccordingToUsedAliases(false);
     deviceTypes_->runDeferred();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/DeviceTypes.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransEngine.h"
 #include "foundation/SystemClock.h"
@@ -234,13 +235,13 @@ TEST(TMBEventQueueTest, TypesOutsideTheRangeCannotBeEnabled) {
 TEST(TMBEventQueueTest, SourcesThatAreMissingFailToEnable) {
     auto queue = std::make_unique<TMBEventQueue>();
     EXPECT_TRUE(queue->isEventTypeEnabled(1)); // a new queue shows errors
-    for (int type : {3, 4, 5, 6, 7, 8, 9, 10, 11, 22, 23, 27}) {
+    for (int type : {3, 4, 5, 6, 7, 8, 9, 10, 11, 22, 23}) {
         SCOPED_TRACE(type);
         EXPECT_FALSE(queue->setEventTypeEnabled(type, true));
         EXPECT_FALSE(queue->isEventTypeEnabled(type));
         EXPECT_TRUE(queue->setEventTypeEnabled(type, false));
     }
-    for (int type : {2, 19, 20, 21, 24, 25, 26}) {
+    for (int type : {2, 19, 20, 21, 24, 25, 26, 27}) {
         SCOPED_TRACE(type);
         EXPECT_TRUE(queue->setEventTypeEnabled(type, true));
         EXPECT_TRUE(queue->isEventTypeEnabled(type));
@@ -373,6 +374,54 @@ TEST_F(TMBEventQueueEngineTest, ActivityIsBatchedPerTick) {
     EXPECT_EQ(engine_.globals().activityListener(), nullptr);
     clock_.advance(TGUIEventMonitor::kPeriodMillis);
     Vorn::VTimerManager::instance()->runDue();
+    EXPECT_TRUE(drain().empty());
+}
+
+// Types 22 and 23 share one registration with the device managers: each shows only while it
+// is enabled, and the registration goes only when both are off.
+TEST(TMBEventQueueTest, DeviceNotificationsWhileTheirTypesAreEnabled) {
+    class TestDevice : public Device {
+    public:
+        using Device::Device;
+        bool open(bool input, bool output) override {
+            setState(openState(input, output));
+            return true;
+        }
+        void close(bool, bool) override { setState(kClosed); }
+    };
+    struct Factory : DeviceTypes::Factory {
+        std::unique_ptr<DeviceManager> createManager() override {
+            return std::make_unique<DeviceManager>("TstQ", "Test devices");
+        }
+    };
+    DeviceTypes* types = DeviceTypes::instance();
+    DeviceManager* manager = types->addFactory(std::make_unique<Factory>());
+    auto queue = std::make_unique<TMBEventQueue>();
+    queue->setDeviceTypes(types);
+    auto drain = [&] {
+        std::vector<std::vector<int32_t>> records;
+        TMBEventQueue::Event event;
+        while (queue->getLogEvent(event))
+            records.push_back({event.fields[0], event.fields[1], event.fields[3]});
+        return records;
+    };
+    const int32_t kind = static_cast<int32_t>(manager->kind());
+
+    ASSERT_TRUE(queue->setEventTypeEnabled(22, true));
+    manager->refresh();
+    Device* device = manager->add(std::make_unique<TestDevice>(manager, "dev"));
+    const int32_t identity = static_cast<int32_t>(reinterpret_cast<uintptr_t>(device));
+    EXPECT_EQ(drain(), (std::vector<std::vector<int32_t>>{{22, DeviceManager::kListRefreshed, 0}}));
+
+    ASSERT_TRUE(queue->setEventTypeEnabled(23, true));
+    ASSERT_TRUE(queue->setEventTypeEnabled(22, false));
+    device->open(true, false);
+    manager->refresh();
+    EXPECT_EQ(drain(), (std::vector<std::vector<int32_t>>{{23, kind, identity}}));
+
+    ASSERT_TRUE(queue->setEventTypeEnabled(23, false));
+    device->close(true, true);
+    manager->refresh();
     EXPECT_TRUE(drain().empty());
 }
 
