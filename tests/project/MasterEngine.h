@@ -1,12 +1,7 @@
 #pragma once
 
+#include "../support/FakeMasterEngine.h"
 #include "MasterFixture.h"
-#include "midi/VMIDIFactory.h"
-#include "platform/fake/FakeAutostart.h"
-#include "platform/fake/FakeDialogs.h"
-#include "platform/fake/FakeVirtualMidiLibrary.h"
-
-#include <cstdlib>
 
 namespace MasterTest {
 
@@ -26,52 +21,7 @@ public:
     std::vector<std::string> lines;
 };
 
-// One run of the engine: its own MIDI manager, aliases, router, virtual ports and master, over
-// files and system ports that outlive it, as a restart of the program would see them.
-struct MasterEngine {
-    static constexpr const char* kConfigHome = "/home/test/.config";
-    static constexpr const char* kSettingsFile = "/home/test/.config/corvane/corvane.crvs";
-
-    MasterEngine(Platform::FakeFileSystem& files, Platform::FakeMidiSystem& system)
-        : factory(system) {
-        setenv("XDG_CONFIG_HOME", kConfigHome, 1);
-        vmidi.setSettleMillis(0);
-        manager.addFactory(&factory);
-        manager.addFactory(&vmidi);
-        Tr::TCVMaster::Options options;
-        options.engine.manualDrive = true;
-        options.midiManager = &manager;
-        options.router = &router;
-        options.files = &files;
-        options.launcher = &launcher;
-        options.autostart = &autostart;
-        options.executablePath = "/opt/corvane/bin/corvane";
-        options.console = console.get();
-        master = std::make_unique<LoggingMaster>(options);
-    }
-
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> console{std::tmpfile()};
-    Platform::FakeVirtualMidiLibrary library;
-    Platform::FakeDialogs dialogs;
-    Platform::FakeProcessLauncher launcher;
-    Platform::FakeAutostart autostart;
-    Tr::MIDIAliasManager aliases;
-    Tr::MidiManager manager{managerOptions(aliases)};
-    Tr::MidiSystemFactory factory;
-    Tr::VMIDIFactory vmidi{&library, dialogs};
-    Tr::MIDIRouter router{Tr::MIDIRouter::Options{&aliases, &manager, true}};
-    std::unique_ptr<LoggingMaster> master;
-
-private:
-    static Tr::MidiManager::Options managerOptions(Tr::MIDIAliasManager& aliases) {
-        Tr::MidiManager::Options options;
-        options.aliases = &aliases;
-        return options;
-    }
-};
+using MasterEngine = FakeMasterEngine<LoggingMaster>;
 
 // Virtual time for every timer, as the master fixture has it.
 class MasterEngineTest : public ::testing::Test {
