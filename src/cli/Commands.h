@@ -11,6 +11,7 @@ constexpr int kExitUsage = 2;
 int runCheck(int argc, char** argv);
 int runExport(int argc, char** argv);
 int runConvert(int argc, char** argv);
+int runRun(int argc, char** argv);
 
 // The command's arguments without options: --help prints usage and gives kExitSuccess, any
 // other option or a wrong count prints a hint and gives kExitUsage; -1 when args are ready.

@@ -16,6 +16,7 @@ const char* const usage =
     "  check PROJECT         load the project and print every loading message\n"
     "  export PROJECT        print the readable text of the project\n"
     "  convert PROJECT OUT   load the project and save it to OUT\n"
+    "  run PROJECT           translate live between the project's MIDI ports\n"
     "\n"
     "Options:\n"
     "  --help      show this text and exit\n"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         {"check", &Cli::runCheck},
         {"export", &Cli::runExport},
         {"convert", &Cli::runConvert},
+        {"run", &Cli::runRun},
     };
     for (const auto& command : commands)
         if (std::strcmp(argv[1], command.name) == 0)

@@ -432,7 +432,11 @@ void TCVMaster::markAliasesUsedInProject(MIDIAliasList& list) {
         if (text.isEmpty())
             return;
         MIDIAliasList ports;
-        ports.readCompact(text, 0, type, true, aliases_);
+        try {
+            ports.readCompact(text, 0, type, true, aliases_);
+        } catch (const std::exception&) {
+            // A damaged stored list names what it could read; the loader reported the rest.
+        }
         for (MIDIAlias* alias : ports)
             list.add(alias);
     };
@@ -515,34 +519,31 @@ void TCVMaster::resolveProjectAliases() {
     }
 }
 
-void TCVMaster::openCloseDevsAccordingToUsedAliases(bool ask) {
-    Vorn::ScopedLock hold(&lock_);
-    MIDIAliasList used;
-    collectUsedAliases(used);
-    // Ports the used aliases need, and those opened for aliases that no used alias names now.
-    std::vector<std::pair<VString, bool>> needed;
-    std::vector<std::pair<int, bool>> toOpen;
-    for (MIDIAlias* alias : used) {
-        if (alias->deviceName().isEmpty() || alias->hasFlag(MIDIAlias::kInternal))
+std::vector<TCVMaster::PortOfAlias> TCVMaster::portsOfUsedAliases() {
+    std::vector<PortOfAlias> ports;
+    Vorn::ScopedLock hold(&aliases_->lock());
+    for (MIDIAlias* alias : aliases_->all()) {
+        if (alias->type() == MIDIAlias::kNone || !alias->hasFlag(MIDIAlias::kReferenced) ||
+            alias->hasFlag(MIDIAlias::kInternal) || alias->deviceName().isEmpty())
             continue;
-        const bool isInput = alias->isIn();
-        needed.emplace_back(alias->deviceName(), isInput);
-        const int slot = midiManager_->findOrAddEntry(alias->deviceName(), 0, isInput);
-        if (slot < 0 || midiManager_->isPendingOrOpen(alias->deviceName(), isInput))
-            continue;
-        if (std::find(toOpen.begin(), toOpen.end(), std::make_pair(slot, isInput)) == toOpen.end())
-            toOpen.emplace_back(slot, isInput);
+        const PortOfAlias port{alias->deviceName(), alias->isIn()};
+        if (std::find(ports.begin(), ports.end(), port) == ports.end())
+            ports.push_back(port);
     }
-    auto isNeeded = [&](const std::pair<VString, bool>& port) {
-        return std::any_of(needed.begin(), needed.end(), [&](const auto& want) {
-            return want.second == port.second && want.first.equals(port.first, true);
-        });
-    };
-    std::vector<std::pair<VString, bool>> toClose;
-    for (const auto& port : aliasPorts_)
-        if (!isNeeded(port))
-            toClose.push_back(port);
+    return ports;
+}
 
+// The master's lock guards only the list of ports opened for aliases and is never held while
+// the MIDI manager works: the manager calls back into the master (alias changes on its refresh)
+// with its own lock held.
+void TCVMaster::openCloseDevsAccordingToUsedAliases(bool ask) {
+    const std::vector<PortOfAlias> needed = portsOfUsedAliases();
+    std::vector<std::pair<int, bool>> toOpen;
+    for (const PortOfAlias& port : needed) {
+        const int slot = midiManager_->findOrAddEntry(port.first, 0, port.second);
+        if (slot >= 0 && !midiManager_->isPendingOrOpen(port.first, port.second))
+            toOpen.emplace_back(slot, port.second);
+    }
     if (ask && !toOpen.empty()) {
         VString question("Do you want to open the MIDI ports used in this preset now?");
         for (const auto& [slot, isInput] : toOpen) {
@@ -553,26 +554,39 @@ void TCVMaster::openCloseDevsAccordingToUsedAliases(bool ask) {
         if (askQuestion(question) == 0)
             toOpen.clear();
     }
-    for (const auto& [slot, isInput] : toOpen) {
-        midiManager_->open(slot, isInput);
-        if (MidiManagerDev* entry = midiManager_->entry(slot, isInput))
-            aliasPorts_.emplace_back(entry->displayName(), isInput);
+    std::vector<PortOfAlias> toClose;
+    {
+        Vorn::ScopedLock hold(&lock_);
+        for (const PortOfAlias& port : aliasPorts_) {
+            const bool stillNeeded = std::any_of(needed.begin(), needed.end(), [&](auto& want) {
+                return want.second == port.second && want.first.equals(port.first, true);
+            });
+            if (!stillNeeded)
+                toClose.push_back(port);
+        }
+        for (const PortOfAlias& port : toClose)
+            aliasPorts_.erase(std::remove(aliasPorts_.begin(), aliasPorts_.end(), port),
+                              aliasPorts_.end());
+        for (const auto& [slot, isInput] : toOpen)
+            if (MidiManagerDev* entry = midiManager_->entry(slot, isInput))
+                aliasPorts_.emplace_back(entry->displayName(), isInput);
     }
-    for (const auto& port : toClose) {
+    for (const auto& [slot, isInput] : toOpen)
+        midiManager_->open(slot, isInput);
+    for (const PortOfAlias& port : toClose) {
         const int slot = midiManager_->findEntry(port.first, 0, port.second);
         if (slot >= 0)
             midiManager_->close(slot, port.second);
-        aliasPorts_.erase(std::remove(aliasPorts_.begin(), aliasPorts_.end(), port),
-                          aliasPorts_.end());
     }
 }
 
-void TCVMaster::aliasListChanged() {
-    // Opening a port changes bindings, which tells this listener again.
-    if (inAliasChange_ || stage_ >= kStageShutDown)
+void TCVMaster::openPortsOfNewlyBoundAliases() {
+    // Opening a port changes bindings, which tells the master again on this thread.
+    static thread_local bool busy = false;
+    if (busy || stage_ >= kStageShutDown)
         return;
-    inAliasChange_ = true;
-    std::vector<std::pair<VString, bool>> newlyBound;
+    busy = true;
+    std::vector<PortOfAlias> newlyBound;
     {
         Vorn::ScopedLock hold(&aliases_->lock());
         for (MIDIAlias* alias : aliases_->all())
@@ -586,7 +600,15 @@ void TCVMaster::aliasListChanged() {
             midiManager_->open(slot, isInput);
     }
     openCloseDevsAccordingToUsedAliases(false);
-    inAliasChange_ = false;
+    busy = false;
+}
+
+void TCVMaster::aliasListChanged() {
+    openPortsOfNewlyBoundAliases();
+}
+
+void TCVMaster::aliasChanged(MIDIAlias* /*alias*/) {
+    openPortsOfNewlyBoundAliases();
 }
 
 void TCVMaster::addAlias(MIDIAlias* alias) {

@@ -14,6 +14,7 @@
 #include "midi/MidiManagerListeners.h"
 #include "platform/Autostart.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -193,6 +194,7 @@ public:
     void problem(int slot, bool isInput, const Vorn::VString& text) override;
     // MIDIAliasManager::Listener: ports of newly bound, referenced aliases are opened.
     void aliasListChanged() override;
+    void aliasChanged(MIDIAlias* alias) override;
 
 protected:
     void setStage(int stage) { stage_ = stage; }
@@ -278,10 +280,15 @@ private:
     Vorn::VStringList existingProjectDocs();
     // Resets the runtime state and the preset activation, then reports the project opened.
     void startEngine();
-    void closeAliasPorts();
+    // A MIDI port by display name and direction (true: input).
+    using PortOfAlias = std::pair<Vorn::VString, bool>;
+    // The ports the referenced aliases are bound to, each once.
+    std::vector<PortOfAlias> portsOfUsedAliases();
+    // Ports that referenced aliases were just bound to are opened (on the thread that bound).
+    void openPortsOfNewlyBoundAliases();
 
     Options options_;
-    int stage_ = 0;
+    std::atomic<int> stage_{0}; // read by listener operations on other threads
     Vorn::VString projectFileName_;
     Vorn::VString applicationName_{kProductName};
     Vorn::VString executablePath_;
@@ -299,9 +306,8 @@ private:
     std::unique_ptr<TProjectFile> projectFile_;
     bool wired_ = false;
     bool aliasListening_ = false;
-    bool inAliasChange_ = false;
-    // Ports opened because a used alias named them: (display name, is input).
-    std::vector<std::pair<Vorn::VString, bool>> aliasPorts_;
+    // Ports opened because a used alias named them; guarded by lock_.
+    std::vector<PortOfAlias> aliasPorts_;
 };
 
 } // namespace Tr

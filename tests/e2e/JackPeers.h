@@ -84,6 +84,18 @@ public:
         pid_ = -1;
     }
     bool running() const { return pid_ > 0; }
+    // Sends the signal and waits for the child to end; its exit status (-1 when it did not
+    // exit normally or is not running).
+    int signalAndWait(int signal) {
+        closeInput();
+        if (pid_ <= 0)
+            return -1;
+        kill(pid_, signal);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
 private:
     void closeInput() {

@@ -90,6 +90,20 @@ TEST_F(TCVMasterTest, ProjectOpensItsPortsTranslatesAndClosesThem) {
     EXPECT_FALSE(system.isOpen(synth));
 }
 
+// Ports that appear only after the project was opened are opened as they come.
+TEST_F(TCVMasterTest, PortsThatAppearLaterAreOpened) {
+    system.removePort(keys);
+    system.removePort(synth);
+    startUp();
+    ASSERT_TRUE(master->openProjectFile("/p/good.crvp", false, true));
+    EXPECT_FALSE(system.isOpen(keys));
+    system.addPort(true, "Keys");
+    system.addPort(false, "Synth");
+    advance(300);
+    EXPECT_TRUE(system.isOpen(keys));
+    EXPECT_TRUE(system.isOpen(synth));
+}
+
 // A file that cannot be opened at all leaves the open project, its stage and its name alone; one
 // that is there but cannot be read still reports the end of loading (slot 9) and fails.
 TEST_F(TCVMasterTest, FailedOpensReportTheirReason) {

@@ -1,0 +1,166 @@
+#include "cli/Commands.h"
+#include "cli/EventPrinter.h"
+#include "foundation/AutoDelete.h"
+#include "host/TMBEventQueue.h"
+#include "midi/MIDIAliasManager.h"
+#include "midi/MIDIRouter.h"
+#include "midi/MidiManager.h"
+#include "midi/MidiSystemFactory.h"
+#include "platform/StopSignals.h"
+#include "platform/linux/SystemMidiChoice.h"
+#include "project/TCVMaster.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Cli {
+
+namespace {
+
+const char* const usage =
+    "Usage: corvane run PROJECT [--midi jack|alsa|auto] [--log KINDS] [PARAMETERS...]\n"
+    "\n"
+    "Opens the project, opens the MIDI ports its aliases name and translates live until\n"
+    "interrupted (Ctrl-C or SIGTERM). Log lines go to standard output.\n"
+    "\n"
+    "Options:\n"
+    "  --midi BACKEND  the system MIDI ports: jack, alsa, or auto (JACK when a server\n"
+    "                  answers, else the ALSA sequencer; the default)\n"
+    "  --log KINDS     the log lines to print, separated by commas: messages, incoming,\n"
+    "                  outgoing, rules, midi-in, midi-out, all or none (default: messages)\n"
+    "  --help          show this text and exit\n"
+    "Further parameters are handed to the engine's command line.\n";
+
+// The log kinds and the event types that carry them.
+struct LogKind {
+    const char* name;
+    int type;
+};
+constexpr LogKind kLogKinds[] = {
+    {"messages", Tr::TMBEventQueue::kLogMessage},  {"incoming", Tr::TMBEventQueue::kLogIncoming},
+    {"outgoing", Tr::TMBEventQueue::kLogOutgoing}, {"rules", Tr::TMBEventQueue::kLogRule},
+    {"midi-in", Tr::TMBEventQueue::kMidiIn},       {"midi-out", Tr::TMBEventQueue::kMidiOut},
+};
+
+// "incoming,midi-in" as event types; false for an unknown kind.
+bool parseLogKinds(const std::string& text, std::vector<int>& types) {
+    types.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string kind = text.substr(start, comma - start);
+        start = comma + 1;
+        if (kind == "none")
+            continue;
+        bool known = false;
+        for (const LogKind& entry : kLogKinds) {
+            if (kind == "all" || kind == entry.name) {
+                types.push_back(entry.type);
+                known = true;
+            }
+        }
+        if (!known)
+            return false;
+    }
+    return true;
+}
+
+struct RunOptions {
+    std::string project;
+    Platform::SystemMidiChoice midi = Platform::SystemMidiChoice::kAuto;
+    std::vector<int> logTypes{Tr::TMBEventQueue::kLogMessage};
+    Vorn::VStringList parameters;
+};
+
+// -1 when the options are ready, else the exit status.
+int parseRunArguments(int argc, char** argv, RunOptions& options) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-help") {
+            std::fputs(usage, stdout);
+            return kExitSuccess;
+        }
+        if (arg == "--midi" || arg == "--log") {
+            const bool valid =
+                i + 1 < argc &&
+                (arg == "--midi" ? Platform::parseSystemMidiChoice(argv[i + 1], options.midi)
+                                 : parseLogKinds(argv[i + 1], options.logTypes));
+            if (!valid) {
+                std::fprintf(stderr, "corvane: %s needs one of the values shown below\n%s",
+                             arg.c_str(), usage);
+                return kExitUsage;
+            }
+            ++i;
+        } else if (options.project.empty() && arg[0] != '-') {
+            options.project = arg;
+        } else {
+            options.parameters.add(arg.c_str());
+        }
+    }
+    if (options.project.empty()) {
+        std::fputs(usage, stderr);
+        return kExitUsage;
+    }
+    return -1;
+}
+
+int runProject(const RunOptions& options) {
+    std::string backendLine;
+    const std::unique_ptr<Platform::MidiSystem> system =
+        Platform::createSystemMidi(options.midi, "Corvane", backendLine);
+    std::printf("%s\n", backendLine.c_str());
+    std::fflush(stdout);
+
+    Tr::MIDIAliasManager aliases;
+    Tr::MidiManager manager{Tr::MidiManager::Options{&aliases, true}};
+    std::unique_ptr<Tr::MidiSystemFactory> factory;
+    if (system) {
+        factory = std::make_unique<Tr::MidiSystemFactory>(*system);
+        manager.addFactory(factory.get());
+    }
+    Tr::MIDIRouter router{Tr::MIDIRouter::Options{&aliases, &manager, true}};
+    Tr::TCVMaster::Options masterOptions;
+    masterOptions.midiManager = &manager;
+    masterOptions.router = &router;
+    masterOptions.console = stdout;
+    Tr::TCVMaster master(masterOptions);
+
+    Tr::TMBEventQueue queue;
+    queue.setEngine(&master.engine());
+    queue.setMidiManager(&manager, &aliases);
+    // The master prints every error itself; the queue's copy would double each line.
+    queue.setEventTypeEnabled(Tr::TMBEventQueue::kError, false);
+    for (int type : options.logTypes)
+        queue.setEventTypeEnabled(type, true);
+    EventPrinter printer(queue, stdout);
+
+    master.setCommandLineArgs(options.parameters);
+    master.advanceTo(6);
+    const bool opened = master.openProjectFile(options.project.c_str(), false, true);
+    if (opened)
+        Platform::waitForStopSignal();
+    // Stopping in the master's order: the queue lets go of the engine before it goes.
+    queue.stop();
+    master.shutdown();
+    return opened ? kExitSuccess : kExitFailure;
+}
+
+} // namespace
+
+int runRun(int argc, char** argv) {
+    RunOptions options;
+    const int parsed = parseRunArguments(argc, argv, options);
+    if (parsed >= 0)
+        return parsed;
+    // Before any thread starts, so that every thread leaves the stop requests to this one.
+    Platform::blockStopSignals();
+    const int status = runProject(options);
+    // The process-wide parts (timer thread, device registry) end before the program does.
+    Vorn::deleteAllAutoDelete();
+    return status;
+}
+
+} // namespace Cli
