@@ -9,7 +9,7 @@ namespace {
 class MasterEventQueueTest : public MasterFixture {};
 
 // The master's steps reach the event queue as type-27 records, the project steps with the
-// project's file name as text.
+// project's file name as text; shutting down stores the settings (8) first.
 TEST_F(MasterEventQueueTest, MasterNotificationsBecomeTypeTwentySevenRecords) {
     files.setFile("/p/song.crvp", "[Project]\nVersion=2\n[Preset.0]\nName=Main\nActive=1\n");
     Tr::TMBEventQueue queue;
@@ -29,7 +29,7 @@ TEST_F(MasterEventQueueTest, MasterNotificationsBecomeTypeTwentySevenRecords) {
                           (event.text.isEmpty() ? "" : " " + str(event.text)));
     }
     EXPECT_EQ(records, (std::vector<std::string>{"3", "0", "1", "4 /p/song.crvp", "5 /p/song.crvp",
-                                                 "6 /p/song.crvp", "7", "9", "10"}));
+                                                 "6 /p/song.crvp", "7", "8", "9", "10"}));
 }
 
 } // namespace

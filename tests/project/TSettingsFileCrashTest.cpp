@@ -108,6 +108,7 @@ TEST_F(SettingsFileCrashTest, AKilledSaveLeavesEveryCopyComplete) {
                                 .count();
     texts[settingsOf(1, file).toText()] = 1;
 
+    long killWithinMicros = saveMicros * 3 / 2;
     std::mt19937 random(12345);
     int killedMidway = 0;
     for (int generation = 2; generation <= 201; ++generation) {
@@ -120,11 +121,16 @@ TEST_F(SettingsFileCrashTest, AKilledSaveLeavesEveryCopyComplete) {
 
         pid_t child = startSave(generation);
         std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<long>(0, saveMicros * 3 / 2)(random)));
+            std::uniform_int_distribution<long>(0, killWithinMicros)(random)));
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        if (WIFSIGNALED(status))
+        // The kills follow the time a save takes on this machine at the moment.
+        if (WIFSIGNALED(status)) {
             ++killedMidway;
+            killWithinMicros = killWithinMicros * 21 / 20 + 1;
+        } else {
+            killWithinMicros = killWithinMicros * 4 / 5;
+        }
 
         const std::map<std::string, int> after = copies();
         SCOPED_TRACE("generation " + std::to_string(generation));
