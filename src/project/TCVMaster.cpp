@@ -103,7 +103,7 @@ void TCVMaster::advanceTo(int stage) {
     if (stage_ >= kStageShutDown)
         return;
     if (stage >= kStageShutDown) {
-        if (stage_ >= 4 && !hasCloseParameter()) {
+        if (stage_ >= 4 && !hasCloseParameter() && options_.useSettingsFile) {
             // Shutdown goes on when the disk refuses the settings (often inside a destructor).
             try {
                 saveSettings(true);
@@ -119,8 +119,12 @@ void TCVMaster::advanceTo(int stage) {
         initialize();
     if (stage > 3 && stage_ < 3)
         processCommandLine();
-    if (stage > 4 && stage_ < 4)
-        readSettings();
+    if (stage > 4 && stage_ < 4) {
+        if (options_.useSettingsFile)
+            readSettings();
+        else
+            stage_ = 4;
+    }
     if (stage > 5 && stage_ < 5)
         startDevices();
 }
@@ -200,6 +204,10 @@ void TCVMaster::shutdown() {
     if (stage_ > 6)
         return;
     unwireListeners();
+    {
+        Vorn::ScopedLock hold(&lock_);
+        shuttingDown_ = true;
+    }
     advanceTo(kStageShutDown);
     TTTManager::instance().stopAllTimers();
     notifyMasterListeners([](CVMasterListener& l) { l.shutdownBegins(); });
@@ -533,9 +541,9 @@ std::vector<TCVMaster::PortOfAlias> TCVMaster::portsOfUsedAliases() {
     return ports;
 }
 
-// The master's lock guards only the list of ports opened for aliases and is never held while
-// the MIDI manager works: the manager calls back into the master (alias changes on its refresh)
-// with its own lock held.
+// On the host's thread the master's lock guards only the list of ports opened for aliases and is
+// never held while the MIDI manager works: the manager calls back into the master (alias changes
+// on its refresh) with its own lock held, and the master's lock comes after it there.
 void TCVMaster::openCloseDevsAccordingToUsedAliases(bool ask) {
     const std::vector<PortOfAlias> needed = portsOfUsedAliases();
     std::vector<std::pair<int, bool>> toOpen;
@@ -583,7 +591,10 @@ void TCVMaster::openCloseDevsAccordingToUsedAliases(bool ask) {
 void TCVMaster::openPortsOfNewlyBoundAliases() {
     // Opening a port changes bindings, which tells the master again on this thread.
     static thread_local bool busy = false;
-    if (busy || stage_ >= kStageShutDown)
+    // Held throughout, so that a port appearing during shutdown is either opened before the
+    // master closes every port or not at all.
+    Vorn::ScopedLock hold(&lock_);
+    if (busy || shuttingDown_)
         return;
     busy = true;
     std::vector<PortOfAlias> newlyBound;

@@ -79,6 +79,9 @@ public:
         std::FILE* console = nullptr;
         // Installs the start at logon; null: the system's.
         Platform::Autostart* autostart = nullptr;
+        // False: stage 4 reads no settings file and shutting down saves none (offline work,
+        // tests), so the user's settings are never touched.
+        bool useSettingsFile = true;
     };
 
     // The process-wide master (null when none exists or the process shuts down).
@@ -308,6 +311,7 @@ private:
     bool aliasListening_ = false;
     // Ports opened because a used alias named them; guarded by lock_.
     std::vector<PortOfAlias> aliasPorts_;
+    bool shuttingDown_ = false; // guarded by lock_
 };
 
 } // namespace Tr

@@ -49,6 +49,22 @@ Result run(const std::string& args) {
     return result;
 }
 
+// The program keeps its settings in a folder of its own here, never in the user's.
+class ConfigHome : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::filesystem::create_directories(path());
+        ::setenv("XDG_CONFIG_HOME", path().c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(path()); }
+    static std::filesystem::path path() {
+        return std::filesystem::temp_directory_path() /
+               ("corvane-cli-config-" + std::to_string(::getpid()));
+    }
+};
+const ::testing::Environment* const configHome =
+    ::testing::AddGlobalTestEnvironment(new ConfigHome);
+
 std::string fixture(const char* name) {
     return "'" + (kFixtures / name).string() + "'";
 }
@@ -120,15 +136,44 @@ TEST(CorvaneCommand, BadProjectFilesFailWithAClearMessage) {
     }
 }
 
+// run reports a project it cannot open in the master's words and stops with status 1; no
+// system MIDI is needed for that.
+TEST(CorvaneCommand, RunFailsOnAProjectItCannotOpen) {
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/nonexistent/p.crvp", "ERROR: Project file does not exist: \n/nonexistent/p.crvp\n"},
+        {(kFixtures / "project.xml.crvp").string(),
+         "ERROR: This project file is incompatible with this version of Corvane.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Result result = run("run '" + c.path + "' --midi alsa --log none");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("Vorn Corvane exit.\n"), std::string::npos) << result.out;
+    }
+}
+
 TEST(CorvaneCommand, UsageAndHelp) {
     const struct {
         const char* args;
         int status;
         bool helpOnStdout;
     } cases[] = {
-        {"--help", 0, true},         {"check --help", 0, true},    {"export -HELP", 0, true},
-        {"convert --help", 0, true}, {"check", 2, false},          {"export a b", 2, false},
-        {"convert a", 2, false},     {"check --frob a", 2, false}, {"frob", 2, false},
+        {"--help", 0, true},
+        {"check --help", 0, true},
+        {"export -HELP", 0, true},
+        {"convert --help", 0, true},
+        {"check", 2, false},
+        {"export a b", 2, false},
+        {"convert a", 2, false},
+        {"check --frob a", 2, false},
+        {"frob", 2, false},
+        {"run --help", 0, true},
+        {"run p --midi frob", 2, false},
+        {"run p --log frob", 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -141,10 +186,8 @@ TEST(CorvaneCommand, UsageAndHelp) {
 // `run` hands the project and every further word, in order, to the engine's command line; without
 // a project it opens the one the settings name. Projects that do not exist end the run at once.
 TEST(CorvaneCommand, RunHandsItsParametersToTheEngine) {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("corvane-run-" + std::to_string(::getpid()));
+    const std::filesystem::path home = ConfigHome::path();
     std::filesystem::create_directories(home / "corvane");
-    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     const std::string gone = (home / "gone.crvp").string();
     const std::string other = (home / "other.crvs").string();
     std::ofstream(home / "corvane" / "corvane.crvs")
@@ -178,7 +221,6 @@ TEST(CorvaneCommand, RunHandsItsParametersToTheEngine) {
     EXPECT_NE(none.err.find("corvane: no project given, and the settings name none"),
               std::string::npos)
         << none.err;
-    std::filesystem::remove_all(home);
 }
 
 } // namespace

@@ -127,6 +127,7 @@ protected:
         options.launcher = &launcher;
         options.executablePath = "/opt/corvane/bin/corvane";
         options.console = console.get();
+        options.useSettingsFile = false;
         master = std::make_unique<RecordingMaster>(options);
         Tr::addMasterListener(&listener);
     }

@@ -42,19 +42,19 @@ protected:
     std::string keys, synth, other;
 };
 
+// Stage 4 (the settings file) is left out here: the fixture's master uses none.
 TEST_F(TCVMasterTest, AdvanceToSixRunsEachStageOnceInOrder) {
     Vorn::VStringList arguments;
     arguments.add("-noop");
     master->setCommandLineArgs(arguments);
     master->advanceTo(6);
-    EXPECT_EQ(master->steps,
-              (Strings{"start", "initialize", "commandLine", "readSettings", "startDevices"}));
-    EXPECT_EQ(listener.take(), (Strings{"1", "2", "5", "6", "7"}));
-    EXPECT_EQ(master->stage(), 5); // no project named: nothing to load
+    EXPECT_EQ(master->steps, (Strings{"start", "initialize", "commandLine", "startDevices"}));
+    EXPECT_EQ(master->stage(), 5);
+    EXPECT_EQ(listener.take(), (Strings{"1", "2", "6", "7"}));
 
     master->advanceTo(6);
     master->advanceTo(3);
-    EXPECT_EQ(master->steps.size(), 5u);
+    EXPECT_EQ(master->steps.size(), 4u);
     EXPECT_TRUE(listener.take().empty());
     EXPECT_NE(consoleText().find("Vorn Corvane start.\n"), std::string::npos);
 }
@@ -102,6 +102,22 @@ TEST_F(TCVMasterTest, PortsThatAppearLaterAreOpened) {
     advance(300);
     EXPECT_TRUE(system.isOpen(keys));
     EXPECT_TRUE(system.isOpen(synth));
+}
+
+// Saving writes the project where asked and makes that its file; a failed save changes nothing.
+TEST_F(TCVMasterTest, SaveProjectKeepsTheNameOnFailure) {
+    startUp();
+    ASSERT_TRUE(master->openProjectFile("/p/good.crvp", false, false));
+    ASSERT_TRUE(master->saveProject("/p/copy.crvp"));
+    EXPECT_EQ(str(master->projectFileName()), "/p/copy.crvp");
+    EXPECT_NE(files.file("/p/copy.crvp").find("Name0=note to cc\n"), std::string::npos);
+
+    files.failures().write = true;
+    EXPECT_FALSE(master->saveProject("/p/other.crvp"));
+    files.failures().write = false;
+    EXPECT_EQ(str(master->projectFileName()), "/p/copy.crvp");
+    EXPECT_TRUE(files.file("/p/other.crvp").empty());
+    EXPECT_NE(consoleText().find("\nError saving project to file.\n"), std::string::npos);
 }
 
 // A file that cannot be opened at all leaves the open project, its stage and its name alone; one
