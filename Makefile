@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= release
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build test e2e demo asan tsan fuzz format clean
+.PHONY: all deps configure build test e2e demo bench-latency asan tsan fuzz format clean
 
 all: build
 
@@ -19,9 +19,13 @@ build: configure
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
-# Against a private JACK server each test starts and stops itself; not yet part of make test.
+# Only the end-to-end tests (part of make test too): each starts and stops its own JACK server.
 e2e: build
 	ctest --preset e2e
+
+# Latency, loss and CPU of the engine beside a pass-through client, over a private JACK server.
+bench-latency: build
+	bench/latency/run-latency-bench $(BUILD)
 
 demo: build
 	$(BUILD)/src/cli/corvane --help

@@ -16,6 +16,7 @@
 #include "platform/MidiSystem.h"
 
 #include "CountingAllocator.h"
+#include "NoteToControlChange.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,15 +93,9 @@ void MatchedNoteOnToControlChange(benchmark::State& state) {
         return;
     }
 
-    Tr::TTransMidiAction in(true);
-    in.setSimple(Tr::kMidiNoteOn, Tr::VarOrNumber(), Tr::VarOrNumber(), Tr::VarOrNumber(), 0, 0,
-                 Msg::kChannelAny | Msg::kChannelSetVar | Msg::kValue1Any | Msg::kValue1SetVar |
-                     Msg::kValue2Any | Msg::kValue2SetVar,
-                 0, 1, 2);
-    Tr::TTransMidiAction out(false);
-    out.setSimple(Tr::kMidiControlChange, Tr::VarOrNumber::variable(0),
-                  Tr::VarOrNumber::variable(1), Tr::VarOrNumber::variable(2), 0, 0, 0, -1, -1, -1);
-    out.ports().add(aliases.getAlias("Synth", Tr::MIDIAlias::kOut, false, 0));
+    const NoteToControlChange actions(aliases.getAlias("Synth", Tr::MIDIAlias::kOut, false, 0));
+    const Tr::TTransMidiAction& in = actions.in;
+    const Tr::TTransMidiAction& out = actions.out;
     Tr::TTransList* preset = engine.presetHandler().addPreset(0);
     // Translators ahead of the matching one whose pattern differs only in the note: what each
     // non-matching translator costs.

@@ -28,10 +28,4 @@ private:
     std::unique_ptr<Platform::VirtualMidiConnection> connection_;
 };
 
-// The text of a failed open of a virtual port side: "Error opening virtual MIDI IN device
-// '<name>':", a line break and the library's text for the code (code 9: "port seems to be in
-// use already."); "Virtual MIDI library is not installed." without library or bus.
-Vorn::VString virtualOpenErrorText(const VMIDIFactory* factory, bool isInput,
-                                   const Vorn::VString& displayName, int code);
-
 } // namespace Tr

@@ -1,6 +1,5 @@
 #include "midi/TVMidiOutput.h"
 
-#include "midi/TVMidiInput.h"
 #include "midi/VMIDIFactory.h"
 
 namespace Tr {
@@ -15,16 +14,8 @@ TVMidiOutput::~TVMidiOutput() {
 }
 
 bool TVMidiOutput::openPort(Vorn::VString& error) {
-    if (!kind_ || !kind_->isBusInstalled()) {
-        error = virtualOpenErrorText(kind_, false, descriptor().displayName(), 0);
+    if (!kind_->openSide(descriptor(), nullptr, connection_, error))
         return false;
-    }
-    const int code =
-        kind_->connect(descriptor().index, VirtualMidiLibrary::kFirstSide, nullptr, connection_);
-    if (code != VirtualMidiLibrary::kOk) {
-        error = virtualOpenErrorText(kind_, false, descriptor().displayName(), code);
-        return false;
-    }
     setConnected(true);
     return true;
 }

@@ -7,9 +7,9 @@
 #include "midi/TVMidiOutput.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
-#include <strings.h>
 #include <thread>
 
 namespace Tr {
@@ -28,8 +28,12 @@ Vorn::VString text(const std::string& value) {
     return Vorn::VString(std::string_view(value));
 }
 
-bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
-    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
+bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 std::string withoutPrefix(const std::string& text, const char* prefix) {
@@ -107,8 +111,8 @@ bool VMIDIFactory::belongsTo(const std::string& name, const std::string& baseNam
     const std::string bare = withoutPrefix(withoutPrefix(name, "To "), "From ");
     const bool endsInDigit = baseName.back() >= '0' && baseName.back() <= '9';
     if (endsInDigit)
-        return strcasecmp(bare.c_str(), baseName.c_str()) == 0;
-    return startsWithIgnoringCase(bare, baseName.c_str());
+        return bare.size() == baseName.size() && startsWithIgnoringCase(bare, baseName);
+    return startsWithIgnoringCase(bare, baseName);
 }
 
 int VMIDIFactory::readPorts(const std::string& baseName, std::vector<PortInfo>* list) const {
@@ -187,14 +191,26 @@ std::unique_ptr<MidiDeviceBase> VMIDIFactory::createDevice(const MidiDeviceDescr
     return std::make_unique<TVMidiOutput>(this, source);
 }
 
-int VMIDIFactory::connect(int index, VirtualMidiLibrary::Side side,
-                          Platform::MidiInputCallback* callback,
-                          std::unique_ptr<Platform::VirtualMidiConnection>& connection) const {
-    return library_->connect(clientName_, index, side, callback, connection);
-}
-
-std::string VMIDIFactory::errorText(int code) const {
-    return library_ ? library_->errorText(code) : std::string();
+bool VMIDIFactory::openSide(const MidiDeviceDescriptor& port, Platform::MidiInputCallback* callback,
+                            std::unique_ptr<Platform::VirtualMidiConnection>& connection,
+                            Vorn::VString& error) const {
+    if (!isBusInstalled()) {
+        error = "Virtual MIDI library is not installed.";
+        return false;
+    }
+    const int code = library_->connect(clientName_, port.index,
+                                       port.isInput ? VirtualMidiLibrary::kSecondSide
+                                                    : VirtualMidiLibrary::kFirstSide,
+                                       callback, connection);
+    if (code == VirtualMidiLibrary::kOk)
+        return true;
+    const std::string reason = code == VirtualMidiLibrary::kPortInUse
+                                   ? "port seems to be in use already."
+                                   : library_->errorText(code);
+    error = Vorn::VString::format("Error opening virtual MIDI %s device '%s':\r\n%s",
+                                  port.isInput ? "IN" : "OUT", port.displayName().c_str(),
+                                  reason.c_str());
+    return false;
 }
 
 // ---- the number of ports ----------------------------------------------------------------------
@@ -219,8 +235,10 @@ bool VMIDIFactory::setPortCountFromCommandLine(int count, bool atLeast, bool int
 }
 
 bool VMIDIFactory::setPortCount(const PortCountRequest& request) {
-    if (!isBusInstalled())
+    if (!isBusInstalled()) {
+        wantedCount_.store(std::max(0, request.count));
         return false;
+    }
     const int count = std::max(0, request.count);
     if (count >= 1 && request.baseName.empty()) {
         Vorn::report(Vorn::kReportError, "VMIDI: cannot create %d ports if no name is given.",
@@ -257,6 +275,7 @@ bool VMIDIFactory::setPortCount(const PortCountRequest& request) {
 
     std::vector<PortInfo> after;
     readPorts("", &after);
+    wantedCount_.store(int(after.size()));
     if (namesOf(after) != before) {
         Vorn::reportInfo("Now using %d virtual MIDI ports.", int(after.size()));
         portsChanged();

@@ -25,7 +25,8 @@ class MidiManager;
 // there are no virtual ports and opening one fails with "Virtual MIDI library is not installed.".
 //
 // Threads: the queries run on any thread (the factory's lock); setPortCount runs on the host's
-// thread (or the thread that applies the settings), never inside a MIDI callback.
+// thread (or the thread that applies the settings), never inside a MIDI callback. The client and
+// base names of the display names are set before the factory is added to the MIDI manager.
 class VMIDIFactory : public MidiDeviceFactory {
 public:
     static constexpr const char* kDefaultNamePrefix = "Vorn Virtual Port";
@@ -81,6 +82,10 @@ public:
     // The name a side is listed under.
     std::string displayName(const std::string& sideName, bool isInput) const;
 
+    // The number of ports the settings keep: what the last setPortCount left, or asked for
+    // when there was no bus to make them on (a server that is away loses no setting).
+    int wantedPortCount() const { return wantedCount_.load(); }
+
     // Makes the number of ports request.count: removes what does not fit (asking first when
     // interactive), adds what is missing, reports "Now using %d virtual MIDI ports." when the
     // ports changed, and brings the numbered aliases and the MIDI manager's entries up to date.
@@ -96,11 +101,13 @@ public:
     Vorn::VString typeName(bool isInput) const override;
     std::unique_ptr<MidiDeviceBase> createDevice(const MidiDeviceDescriptor& source) override;
 
-    // For the devices: opens one side of the port at index.
-    int connect(int index, Platform::VirtualMidiLibrary::Side side,
-                Platform::MidiInputCallback* callback,
-                std::unique_ptr<Platform::VirtualMidiConnection>& connection) const;
-    std::string errorText(int code) const;
+    // For the devices: opens the side of the port the descriptor names (input: the second side,
+    // delivering to callback). A failure gives "Error opening virtual MIDI IN device '<name>':",
+    // a line break and the library's text (code 9: "port seems to be in use already."), or
+    // "Virtual MIDI library is not installed." without library or bus.
+    bool openSide(const MidiDeviceDescriptor& port, Platform::MidiInputCallback* callback,
+                  std::unique_ptr<Platform::VirtualMidiConnection>& connection,
+                  Vorn::VString& error) const;
 
 private:
     static std::string nameOf(const PortInfo& port);
@@ -121,6 +128,7 @@ private:
     mutable Vorn::VLock nameLock_; // the base name, read by the settings on another thread
     std::string baseName_ = kLongBaseName;
     std::atomic<int> settleMillis_{kSettleMillis};
+    std::atomic<int> wantedCount_{0};
     VMIDIFactory* previous_ = nullptr;
 };
 

@@ -7,7 +7,7 @@
 namespace Tr {
 
 void storeVirtualMidiSettings(TIniFile& ini, const VMIDIFactory& factory) {
-    ini.setInt(kVMIDISection, "Count", factory.portCount());
+    ini.setInt(kVMIDISection, "Count", factory.wantedPortCount());
     ini.setValue(kVMIDISection, "BaseName", Vorn::VString(std::string_view(factory.baseName())));
 }
 

@@ -11,7 +11,7 @@ class VMIDIFactory;
 
 constexpr const char* kVMIDISection = "VMIDI";
 
-// Writes the current number of ports and the base name.
+// Writes the number of ports (VMIDIFactory::wantedPortCount) and the base name.
 void storeVirtualMidiSettings(TIniFile& ini, const VMIDIFactory& factory);
 
 // Takes the base name (when the key is there) and makes the number of ports the stored count,

@@ -1,11 +1,11 @@
 // The ALSA sequencer backend against the kernel's own "Midi Through" port, where the sequencer
 // exists.
 #include "platform/linux/AlsaSequencerMidiSystem.h"
+#include "../midi/MidiPortsTestSupport.h"
 #include "../support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,20 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class Collect : public Platform::MidiInputCallback {
-public:
-    void midiInput(const uint8_t* data, int length, int64_t) override {
-        std::lock_guard<std::mutex> hold(mutex);
-        messages.emplace_back(data, data + length);
-    }
-    void midiInputLost(bool, const std::string&) override {}
-    std::vector<Bytes> take() {
-        std::lock_guard<std::mutex> hold(mutex);
-        return messages;
-    }
-    std::mutex mutex;
-    std::vector<Bytes> messages;
-};
+using Collect = MidiPortsTest::CollectingInput;
 
 TEST(AlsaSequencerMidiSystemTest, EveryKindOfMessagePassesThroughTheSequencer) {
     if (!Platform::AlsaSequencerMidiSystem::sequencerAnswers())

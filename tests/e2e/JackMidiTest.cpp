@@ -62,7 +62,6 @@ protected:
         control.take();
     }
     void TearDown() override {
-        probe.close();
         manager.stop();
         manager.connectEngine(nullptr);
         if (factory)
@@ -142,7 +141,6 @@ protected:
     }
 
     JackPeers::Server server; // outlives every client
-    JackPeers::Probe probe;
     MidiPortsTest::RecordingControl control;
     Tr::MIDIAliasManager aliases;
     Tr::TTransEngine engine;
@@ -174,9 +172,9 @@ TEST_F(JackMidiTest, NoteOnBecomesControlChangeAndTheRouteForwardsOnlyWhatPasses
     openEntry("keys:out", true);
     openEntry("synth:input", false);
     openEntry("thru:input", false);
-    ASSERT_TRUE(probe.waitConnected("keys:out"));
-    ASSERT_TRUE(probe.waitConnected("synth:input"));
-    ASSERT_TRUE(probe.waitConnected("thru:input"));
+    ASSERT_TRUE(JackPeers::waitConnected("keys:out"));
+    ASSERT_TRUE(JackPeers::waitConnected("synth:input"));
+    ASSERT_TRUE(JackPeers::waitConnected("thru:input"));
     router.createRoute(alias("keys:out", true), alias("thru:input", false));
     addTranslator("synth:input", "Actv01Stop00OutO00");
 
@@ -203,8 +201,8 @@ TEST_F(JackMidiTest, LongSystemExclusiveAndTimingClockPassIntact) {
     const std::string received = startPeer(peer, "clock");
     openEntry("clock:out", true);
     openEntry("clock-in:in", false);
-    ASSERT_TRUE(probe.waitConnected("clock:out"));
-    ASSERT_TRUE(probe.waitConnected("clock-in:in"));
+    ASSERT_TRUE(JackPeers::waitConnected("clock:out"));
+    ASSERT_TRUE(JackPeers::waitConnected("clock-in:in"));
     router.createRoute(alias("clock:out", true), alias("clock-in:in", false));
 
     const std::string big = sysex(5000);
@@ -285,7 +283,6 @@ TEST_F(JackMidiTest, ServerDeathUnplugsThePortsAndTheClientReconnects) {
     const int slot = openEntry("phoenix:out", true);
     control.take();
 
-    probe.close();
     server.stop();
     ASSERT_TRUE(waitUntil([&] { return !system->isConnected(); }));
     EXPECT_EQ(seenWith("phoenix:out", 3),

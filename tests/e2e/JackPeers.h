@@ -3,7 +3,6 @@
 // A private JACK server and peer programs around it, for tests against real MIDI ports.
 
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 
 #include <csignal>
 #include <cstdio>
@@ -173,32 +172,6 @@ for line in sys.stdin:
 time.sleep(0.2)
 )";
 
-// A JACK client of the test's own that looks at the graph.
-class Probe {
-public:
-    ~Probe() { close(); }
-    // Waits until the port has a connection.
-    bool waitConnected(const std::string& port, int timeoutMillis = 5000) {
-        if (!client_)
-            client_ = jack_client_open("probe", JackNoStartServer, nullptr);
-        for (int waited = 0; client_ && waited < timeoutMillis; waited += 5) {
-            jack_port_t* found = jack_port_by_name(client_, port.c_str());
-            if (found && jack_port_connected(found) > 0)
-                return true;
-            usleep(5000);
-        }
-        return false;
-    }
-    void close() {
-        if (client_)
-            jack_client_close(client_);
-        client_ = nullptr;
-    }
-
-private:
-    jack_client_t* client_ = nullptr;
-};
-
 inline std::string readFile(const std::string& path) {
     std::ifstream file(path);
     std::stringstream text;
@@ -226,6 +199,26 @@ inline std::vector<std::string> dumpedMessages(const std::string& path) {
             messages.push_back(message);
     }
     return messages;
+}
+
+// Waits until the port has a connection, as jack_lsp -c shows it (a client of another process:
+// a JACK client of the test's own would add its own comings and goings to every test).
+inline bool waitConnected(const std::string& port, int timeoutMillis = 5000) {
+    const std::string file = "/tmp/corvane-e2e-lsp-" + std::to_string(getpid());
+    bool connected = false;
+    for (int waited = 0; !connected && waited < timeoutMillis; waited += 20) {
+        Process lsp;
+        if (!lsp.start({"jack_lsp", "-c", port}, file) || !lsp.finish())
+            break;
+        std::istringstream lines(readFile(file));
+        std::string line;
+        while (std::getline(lines, line))
+            connected = connected || (!line.empty() && line[0] == ' ');
+        if (!connected)
+            usleep(20000);
+    }
+    std::remove(file.c_str());
+    return connected;
 }
 
 } // namespace JackPeers

@@ -96,7 +96,7 @@ protected:
     MidiPortsTest::RecordingControl control;
     Platform::HeadlessDialogs dialogs{[](const std::string&) {}};
     Tr::MIDIAliasManager aliases;
-    Tr::MidiManager manager{Tr::MidiManager::Options{&aliases, false}};
+    Tr::MidiManager manager{Tr::MidiManager::Options{&aliases, true}};
     Tr::MIDIRouter router{Tr::MIDIRouter::Options{&aliases, &manager, true}};
     std::unique_ptr<Platform::JackMidiSystem> system;
     std::unique_ptr<Platform::JackVirtualMidiLibrary> library;
@@ -142,6 +142,30 @@ TEST_F(JackVirtualPortsTest, TwoPortPairsCarryMidiFromAndToPeersAndZeroRemovesTh
     EXPECT_EQ(alias("Vorn Virtual Port 2", true), nullptr);
     ASSERT_NE(alias("Vorn Virtual Port 1", true), nullptr); // the route still names it
     EXPECT_TRUE(alias("Vorn Virtual Port 1", true)->hasFlag(Tr::MIDIAlias::kInternal));
+}
+
+TEST_F(JackVirtualPortsTest, PortsGoWithTheServerAndComeBackWithIt) {
+    ASSERT_TRUE(vmidi->setPortCount({1, "Vorn Corvane", false, true, false}));
+    open("Vorn Corvane 1 Virtual In", true);
+    control.take();
+    const auto seen = [&](const std::string& wanted) {
+        return waitUntil([&] {
+            for (const std::string& line : control.take())
+                if (line == wanted)
+                    return true;
+            return false;
+        });
+    };
+
+    server.stop();
+    ASSERT_TRUE(waitUntil([&] { return !system->isConnected(); }));
+    EXPECT_TRUE(seen("message: Closed MIDI IN: Vorn Corvane 1 Virtual In"));
+    EXPECT_EQ(vmidi->portCount(), 0);
+
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(waitUntil([&] { return system->isConnected(); }));
+    EXPECT_TRUE(seen("message: Opened MIDI IN: Vorn Corvane 1 Virtual In"));
+    EXPECT_EQ(ownPorts(), (Strings{"Vorn Corvane 1 in", "Vorn Corvane 1 out"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/VString.h"
 #include "midi/MidiManagerListeners.h"
+#include "platform/MidiSystem.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +91,24 @@ public:
 
 private:
     std::mutex mutex_;
+};
+
+// Keeps every block an open port of a MIDI system (or a virtual port side) delivers.
+class CollectingInput : public Platform::MidiInputCallback {
+public:
+    void midiInput(const uint8_t* data, int length, int64_t) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        messages_.emplace_back(data, data + length);
+    }
+    void midiInputLost(bool, const std::string&) override {}
+    std::vector<std::vector<uint8_t>> take() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return messages_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<uint8_t>> messages_;
 };
 
 } // namespace MidiPortsTest

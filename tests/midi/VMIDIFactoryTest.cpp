@@ -135,164 +135,58 @@ TEST_F(VMIDIFactoryTest, SidesAreListedAsInputsAndOutputs) {
 }
 
 TEST_F(VMIDIFactoryTest, PortCountProcedure) {
+    enum Mode { kNumbered, kPlain, kAtLeast };
     struct Case {
         const char* what;
         Strings existing; // both sides each
         int count;
-        bool numbered;
-        bool atLeast;
+        Mode mode;
         bool interactive;
-        Answer answer;
+        int asks; // 0 no question; else the confirmation, answered OK (1) or Cancel (2)
         bool result;
         Strings after;
-        Strings asked;
-        Strings reported;
-    } cases[] = {
-        {"adds numbered ports",
-         {},
-         2,
-         true,
-         false,
-         true,
-         Answer::kOk,
-         true,
-         {"Base 1", "Base 2"},
-         {},
-         {"2:Now using 2 virtual MIDI ports."}},
-        {"adds to fitting ports without asking",
-         {"Base 1", "Base 2"},
-         4,
-         true,
-         false,
-         true,
-         Answer::kOk,
-         true,
-         {"Base 1", "Base 2", "Base 3", "Base 4"},
-         {},
-         {"2:Now using 4 virtual MIDI ports."}},
-        {"a port not of the base name: all go",
-         {"Base 1", "Other"},
-         2,
-         true,
-         false,
-         true,
-         Answer::kOk,
-         true,
-         {"Base 1", "Base 2"},
-         {std::string("Information: ") + kConfigure},
-         {"2:Now using 2 virtual MIDI ports."}},
-        {"removes what is beyond the count",
-         {"Base 1", "Base 2", "Base 3"},
-         1,
-         true,
-         false,
-         true,
-         Answer::kOk,
-         true,
-         {"Base 1"},
-         {std::string("Information: ") + kConfigure},
-         {"2:Now using 1 virtual MIDI ports."}},
-        {"zero removes all",
-         {"Base 1", "Other"},
-         0,
-         true,
-         false,
-         true,
-         Answer::kOk,
-         true,
-         {},
-         {std::string("Information: ") + kConfigure},
-         {"2:Now using 0 virtual MIDI ports."}},
-        {"cancel removes nothing",
-         {"Base 1", "Base 2"},
-         0,
-         true,
-         false,
-         true,
-         Answer::kCancel,
-         false,
-         {"Base 1", "Base 2"},
-         {std::string("Information: ") + kConfigure},
-         {}},
-        {"not interactive: no question",
-         {"Base 1", "Base 2"},
-         1,
-         true,
-         false,
-         false,
-         Answer::kCancel,
-         true,
-         {"Base 1"},
-         {},
-         {"2:Now using 1 virtual MIDI ports."}},
-        {"one unnumbered port",
-         {},
-         1,
-         false,
-         false,
-         true,
-         Answer::kOk,
-         true,
-         {"Base"},
-         {},
-         {"2:Now using 1 virtual MIDI ports."}},
-        {"unnumbered keeps what fits the count",
-         {"Other", "Base 2"},
-         1,
-         false,
-         false,
-         true,
-         Answer::kOk,
-         true,
-         {"Other"},
-         {std::string("Information: ") + kConfigure},
-         {"2:Now using 1 virtual MIDI ports."}},
-        {"at least only adds",
-         {"Other"},
-         3,
-         true,
-         true,
-         true,
-         Answer::kOk,
-         true,
-         {"Other", "Base 2", "Base 3"},
-         {},
-         {"2:Now using 3 virtual MIDI ports."}},
-        {"at least never removes",
-         {"Base 1", "Base 2", "Base 3"},
-         1,
-         true,
-         true,
-         true,
-         Answer::kOk,
-         true,
-         {"Base 1", "Base 2", "Base 3"},
-         {},
-         {}},
-        {"same ports: no message",
-         {"Base 1", "Base 2"},
-         2,
-         true,
-         false,
-         true,
-         Answer::kOk,
-         true,
-         {"Base 1", "Base 2"},
-         {},
-         {}},
+        int nowUsing; // -1: no message
     };
+    // clang-format off
+    const Case cases[] = {
+        {"adds numbered ports", {}, 2, kNumbered, true, 0, true, {"Base 1", "Base 2"}, 2},
+        {"adds to fitting ports without asking", {"Base 1", "Base 2"}, 4, kNumbered, true, 0, true,
+         {"Base 1", "Base 2", "Base 3", "Base 4"}, 4},
+        {"a port not of the base name: all go", {"Base 1", "Other"}, 2, kNumbered, true, 1, true,
+         {"Base 1", "Base 2"}, 2},
+        {"removes what is beyond the count", {"Base 1", "Base 2", "Base 3"}, 1, kNumbered, true,
+         1, true, {"Base 1"}, 1},
+        {"zero removes all", {"Base 1", "Other"}, 0, kNumbered, true, 1, true, {}, 0},
+        {"cancel removes nothing", {"Base 1", "Base 2"}, 0, kNumbered, true, 2, false,
+         {"Base 1", "Base 2"}, -1},
+        {"not interactive: no question", {"Base 1", "Base 2"}, 1, kNumbered, false, 0, true,
+         {"Base 1"}, 1},
+        {"one unnumbered port", {}, 1, kPlain, true, 0, true, {"Base"}, 1},
+        {"unnumbered keeps what fits the count", {"Other", "Base 2"}, 1, kPlain, true, 1, true,
+         {"Other"}, 1},
+        {"at least only adds", {"Other"}, 3, kAtLeast, true, 0, true,
+         {"Other", "Base 2", "Base 3"}, 3},
+        {"at least never removes", {"Base 1", "Base 2", "Base 3"}, 1, kAtLeast, true, 0, true,
+         {"Base 1", "Base 2", "Base 3"}, -1},
+        {"same ports: no message", {"Base 1", "Base 2"}, 2, kNumbered, true, 0, true,
+         {"Base 1", "Base 2"}, -1},
+    };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(setCount(0, false)); // a clean start
         for (const std::string& name : c.existing)
             library.plantPort(Info::kBothSides, name, name);
         messages();
-        if (!c.asked.empty())
-            dialogs.answer(c.answer);
-        EXPECT_EQ(setCount(c.count, c.interactive, c.numbered, c.atLeast), c.result);
+        if (c.asks)
+            dialogs.answer(c.asks == 1 ? Answer::kOk : Answer::kCancel);
+        EXPECT_EQ(setCount(c.count, c.interactive, c.mode != kPlain, c.mode == kAtLeast), c.result);
         EXPECT_EQ(library.names(), c.after);
-        EXPECT_EQ(questions(), c.asked);
-        EXPECT_EQ(messages(), c.reported);
+        EXPECT_EQ(questions(),
+                  c.asks ? Strings{std::string("Information: ") + kConfigure} : Strings{});
+        EXPECT_EQ(messages(), c.nowUsing < 0 ? Strings{}
+                                             : Strings{"2:Now using " + std::to_string(c.nowUsing) +
+                                                       " virtual MIDI ports."});
     }
 }
 
@@ -407,6 +301,14 @@ TEST_F(VMIDIFactoryTest, SettingsKeepTheCountAndBaseName) {
     EXPECT_FALSE(Tr::applyVirtualMidiSettings(ini, vmidi));
     EXPECT_EQ(messages(), Strings{"1:Requested number of virtual MIDI ports 10 out of range."});
     EXPECT_EQ(library.names().size(), 2u);
+
+    // with no bus to make them on, the wish survives until the settings are stored again
+    library.setBusInstalled(false);
+    ini.setInt("VMIDI", "Count", 3);
+    EXPECT_FALSE(Tr::applyVirtualMidiSettings(ini, vmidi));
+    Tr::TIniFile stored("unused.crvs");
+    Tr::storeVirtualMidiSettings(stored, vmidi);
+    EXPECT_EQ(str(stored.getValue("VMIDI", "Count")), "3");
 }
 
 TEST_F(VMIDIFactoryTest, WithoutALibraryThereAreNoPorts) {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace Platform {
@@ -98,6 +99,24 @@ struct Cycle {
 };
 thread_local Cycle* currentCycle = nullptr;
 
+// libjack stops its threads with asynchronous cancellation: jack_client_close cancels the
+// notification thread and the process thread wherever they are. One cancelled inside our
+// callbacks, or inside the library while it holds a lock of its own, leaves that lock held (every
+// later open or close of a client in this process then waits forever) or ends the process
+// (cancelled inside a noexcept frame). So cancellation is off while our callbacks run, and the
+// notification thread is switched to deferred cancellation (it waits in read(), a cancellation
+// point). The process thread keeps the asynchronous kind: it waits on a futex, which is none.
+// A cancellation that arrived during a callback takes effect as the callback returns, in
+// ordinary code that holds nothing.
+int disableCancellation() {
+    int previous = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+    return previous;
+}
+void restoreCancellation(int previous) {
+    pthread_setcancelstate(previous, nullptr);
+}
+
 std::string portShortName(const std::string& prefix, const std::string& id) {
     std::string name = prefix;
     for (char c : id)
@@ -115,7 +134,8 @@ struct JackMidiSystem::State {
     std::atomic<jack_client_t*> client{nullptr}; // set under mutex, read anywhere
     std::string ownName;
     std::atomic<bool> alive{false};
-    std::atomic<uint64_t> cycleSeq{0}; // odd while a cycle runs
+    std::atomic<uint64_t> generation{0}; // counts the connections to a server
+    std::atomic<uint64_t> cycleSeq{0};   // odd while a cycle runs
     std::array<InputSlot, kMaxPorts> inputs;
     std::array<OutputSlot, kMaxPorts> outputs;
 
@@ -163,18 +183,36 @@ struct JackMidiSystem::State {
     int process(jack_nframes_t frames);
     void portRegistered(jack_port_id_t id, int registered);
 
+    // The callbacks are plain functions on purpose: a cancellation that waited takes effect in
+    // restoreCancellation, and must not unwind through a destructor (noexcept) of ours.
     static int processThunk(jack_nframes_t frames, void* arg) {
-        return static_cast<State*>(arg)->process(frames);
+        const int cancellation = disableCancellation();
+        const int result = static_cast<State*>(arg)->process(frames);
+        restoreCancellation(cancellation);
+        return result;
     }
     static void registrationThunk(jack_port_id_t id, int registered, void* arg) {
+        const int cancellation = disableCancellation();
         static_cast<State*>(arg)->portRegistered(id, registered);
+        restoreCancellation(cancellation);
     }
     static void shutdownThunk(jack_status_t, const char*, void* arg) {
-        State* state = static_cast<State*>(arg);
-        state->alive.store(false);
-        std::lock_guard<std::mutex> hold(state->superMutex);
-        state->serverLost = true;
-        state->wake.notify_all();
+        const int cancellation = disableCancellation();
+        static_cast<State*>(arg)->serverStopped();
+        restoreCancellation(cancellation);
+    }
+    // Called on both threads of the client as they start: the process thread and, as the client
+    // is activated, the notification thread.
+    static void threadInitThunk(void* arg) {
+        jack_client_t* own = static_cast<State*>(arg)->client.load();
+        if (own && !pthread_equal(jack_client_thread_id(own), pthread_self()))
+            pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
+    }
+    void serverStopped() {
+        alive.store(false);
+        std::lock_guard<std::mutex> hold(superMutex);
+        serverLost = true;
+        wake.notify_all();
     }
 };
 
@@ -292,6 +330,7 @@ bool JackMidiSystem::State::connect() {
         jack_client_open(options.clientName.c_str(), JackNoStartServer, &status);
     if (!opened)
         return false;
+    jack_set_thread_init_callback(opened, &State::threadInitThunk, this);
     jack_set_process_callback(opened, &State::processThunk, this);
     jack_set_port_registration_callback(opened, &State::registrationThunk, this);
     jack_on_info_shutdown(opened, &State::shutdownThunk, this);
@@ -300,6 +339,7 @@ bool JackMidiSystem::State::connect() {
         client = opened;
         ownName = jack_get_client_name(opened);
         alive.store(true);
+        generation.fetch_add(1);
     }
     if (jack_activate(opened) != 0) {
         std::lock_guard<std::mutex> hold(mutex);
@@ -477,17 +517,12 @@ JackMidiSystem::~JackMidiSystem() {
     state_->disconnectLocked();
 }
 
-bool JackMidiSystem::serverAnswers() {
-    jack_status_t status{};
-    jack_client_t* probe = jack_client_open("corvane-probe", JackNoStartServer, &status);
-    if (!probe)
-        return false;
-    jack_client_close(probe);
-    return true;
-}
-
 bool JackMidiSystem::isConnected() const {
     return state_->alive.load();
+}
+
+uint64_t JackMidiSystem::connectionNumber() const {
+    return state_->generation.load();
 }
 
 std::string JackMidiSystem::clientName() const {

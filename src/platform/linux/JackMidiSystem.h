@@ -2,6 +2,7 @@
 
 #include "platform/MidiSystem.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,11 +34,11 @@ public:
     JackMidiSystem(const JackMidiSystem&) = delete;
     JackMidiSystem& operator=(const JackMidiSystem&) = delete;
 
-    // True when a JACK server (JACK_DEFAULT_SERVER, else the default one) answers now.
-    static bool serverAnswers();
-
-    // Whether the client is connected to a server now.
+    // Whether the client is connected to a server now (JACK_DEFAULT_SERVER, else the default one).
     bool isConnected() const;
+    // Counts the client's connections to a server: ports of the client made under an earlier
+    // number went with the server that was lost.
+    uint64_t connectionNumber() const;
     // The name the server gave the client (may differ from the one asked for); empty while
     // not connected.
     std::string clientName() const;

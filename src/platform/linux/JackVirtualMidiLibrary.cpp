@@ -8,6 +8,8 @@ namespace {
 
 class JackVirtualPort final : public NativeVirtualMidiLibrary::Port {
 public:
+    explicit JackVirtualPort(const JackMidiSystem& system)
+        : system_(system), connection_(system.connectionNumber()) {}
     // The JACK ports close while this object is whole: the input calls it until then.
     ~JackVirtualPort() override {
         in.reset();
@@ -18,8 +20,14 @@ public:
                                                               : VirtualMidiLibrary::kFailed;
     }
 
+    bool isAlive() const override { return system_.connectionNumber() == connection_; }
+
     std::unique_ptr<MidiInputPort> in;
     std::unique_ptr<MidiOutputPort> out;
+
+private:
+    const JackMidiSystem& system_;
+    const uint64_t connection_; // the ports were made on this connection to a server
 };
 
 } // namespace
@@ -37,7 +45,7 @@ bool JackVirtualMidiLibrary::isBusInstalled() {
 std::shared_ptr<NativeVirtualMidiLibrary::Port>
 JackVirtualMidiLibrary::createPort(const std::string& firstName, const std::string& secondName,
                                    int& code) {
-    auto port = std::make_shared<JackVirtualPort>();
+    auto port = std::make_shared<JackVirtualPort>(system_);
     std::string error;
     if (system_.openOwnInput(secondName + " in", *port, port->in, error) != MidiResult::kOk ||
         system_.openOwnOutput(firstName + " out", port->out, error) != MidiResult::kOk) {

@@ -60,10 +60,32 @@ void NativeVirtualMidiLibrary::dropPorts() {
     ports.swap(ports_); // closed once the lock is released
 }
 
+void NativeVirtualMidiLibrary::renewDeadLocked(std::vector<std::shared_ptr<Port>>& gone) {
+    for (auto it = ports_.begin(); it != ports_.end();) {
+        if ((*it)->isAlive()) {
+            ++it;
+            continue;
+        }
+        const VirtualMidiPortInfo info = (*it)->info_;
+        int code = kFailed;
+        std::shared_ptr<Port> again = createPort(info.firstName, info.secondName, code);
+        gone.push_back(std::move(*it));
+        if (again) {
+            again->info_ = info;
+            *it = std::move(again);
+            ++it;
+        } else {
+            it = ports_.erase(it);
+        }
+    }
+}
+
 int NativeVirtualMidiLibrary::portCount(const std::string& /*client*/) {
     if (!portsAlive())
         return 0;
+    std::vector<std::shared_ptr<Port>> gone;
     std::lock_guard<std::mutex> hold(mutex_);
+    renewDeadLocked(gone);
     return static_cast<int>(ports_.size());
 }
 
@@ -71,7 +93,9 @@ int NativeVirtualMidiLibrary::portInfo(const std::string& /*client*/, int index,
                                        VirtualMidiPortInfo& info) {
     if (!portsAlive())
         return kNoSuchPort;
+    std::vector<std::shared_ptr<Port>> gone;
     std::lock_guard<std::mutex> hold(mutex_);
+    renewDeadLocked(gone);
     if (index < 0 || index >= static_cast<int>(ports_.size()))
         return kNoSuchPort;
     info = ports_[static_cast<size_t>(index)]->info_;
@@ -80,8 +104,12 @@ int NativeVirtualMidiLibrary::portInfo(const std::string& /*client*/, int index,
 
 int NativeVirtualMidiLibrary::addPort(const std::string& /*client*/, const std::string& firstName,
                                       const std::string& secondName) {
-    std::shared_ptr<Port> port; // a port that is not kept closes after the lock is released
+    if (!portsAlive())
+        return kNotConnected;
+    std::shared_ptr<Port> port; // ports not kept close after the lock is released
+    std::vector<std::shared_ptr<Port>> gone;
     std::lock_guard<std::mutex> hold(mutex_);
+    renewDeadLocked(gone);
     if (firstName.empty() || secondName.empty())
         return kBadName;
     for (const std::shared_ptr<Port>& other : ports_)
@@ -120,8 +148,10 @@ int NativeVirtualMidiLibrary::connect(const std::string& /*client*/, int index, 
     if (!portsAlive())
         return kNotConnected;
     std::shared_ptr<Port> port;
+    std::vector<std::shared_ptr<Port>> gone;
     {
         std::lock_guard<std::mutex> hold(mutex_);
+        renewDeadLocked(gone);
         if (index < 0 || index >= static_cast<int>(ports_.size()))
             return kNoSuchPort;
         port = ports_[static_cast<size_t>(index)];

@@ -25,6 +25,10 @@ public:
         void midiInputLost(bool vanished, const std::string& reason) override;
         // Any thread, never blocks; kOk when sent.
         virtual int sendOut(const uint8_t* data, int length) = 0;
+        // False once the native ports went away by themselves (their server was lost): the
+        // port is then made again under the same name and identifier, or dropped from the list
+        // when that fails.
+        virtual bool isAlive() const { return true; }
 
     private:
         friend class NativeVirtualMidiLibrary;
@@ -59,6 +63,10 @@ protected:
     void dropPorts();
 
 private:
+    // Under the mutex: dead ports are made again (connections to the old ones stay dead) or
+    // dropped; the old ones go to gone, to be closed once the lock is released.
+    void renewDeadLocked(std::vector<std::shared_ptr<Port>>& gone);
+
     std::mutex mutex_; // the list; never taken on an input thread
     std::vector<std::shared_ptr<Port>> ports_;
     int nextId_ = 1;

@@ -19,14 +19,20 @@ bool parseSystemMidiChoice(const std::string& text, SystemMidiChoice& choice) {
 
 std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice, const std::string& clientName,
                                              std::string& logLine) {
-    const bool jack = choice != SystemMidiChoice::kAlsa && JackMidiSystem::serverAnswers();
-    if (jack || choice == SystemMidiChoice::kJack) {
+    if (choice != SystemMidiChoice::kAlsa) {
+        // The engine's own client answers whether a server runs: a probe client of its own
+        // would only add a client coming and going under every other one.
         JackMidiSystem::Options options;
         options.clientName = clientName;
         auto system = std::make_unique<JackMidiSystem>(options);
-        logLine = jack ? "System MIDI: JACK, client \"" + system->clientName() + "\"."
-                       : "System MIDI: no JACK server answers; waiting for one.";
-        return system;
+        if (system->isConnected()) {
+            logLine = "System MIDI: JACK, client \"" + system->clientName() + "\".";
+            return system;
+        }
+        if (choice == SystemMidiChoice::kJack) {
+            logLine = "System MIDI: no JACK server answers; waiting for one.";
+            return system;
+        }
     }
     if (AlsaSequencerMidiSystem::sequencerAnswers()) {
         logLine = "System MIDI: ALSA sequencer.";
