@@ -73,8 +73,10 @@ void TCVMaster::applySettings(TIniFile& ini) {
     aliases().load(ini);
     deviceTypes().loadSettings(ini);
 
+    // Settings imported or read again while a project is loaded name no new file for it: the
+    // next save of the project would otherwise overwrite that other file.
     const VString project = ini.getValue(kCurrent, kCurrentProject);
-    if (!project.isEmpty())
+    if (!project.isEmpty() && stage() < 6)
         setProjectFileName(project);
     confirmDocs_ = ini.getBool(kCurrent, kConfirmProjectDocs, true);
     showDocs_ = ini.getBool(kCurrent, kShowProjectDocs, true);

@@ -49,14 +49,12 @@ TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
     ASSERT_TRUE(run.start({CORVANE_PROGRAM, "run", project, "--midi", "jack", "--log",
                            "incoming,outgoing,midi-in,midi-out"},
                           runOut));
-    JackPeers::Probe probe;
-    ASSERT_TRUE(probe.waitConnected("keys:out")) << JackPeers::readFile(runOut);
-    ASSERT_TRUE(probe.waitConnected("keys-in:in")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(JackPeers::waitConnected("keys:out")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(JackPeers::waitConnected("keys-in:in")) << JackPeers::readFile(runOut);
 
     peer.say("90 3C 40");
     EXPECT_TRUE(waitUntil([&] { return contains(peerOut, "ready\nB0 3C 40\n"); }));
     EXPECT_TRUE(waitUntil([&] { return contains(runOut, "OUT MIDI B0 3C 40\n"); }));
-    probe.close();
     EXPECT_EQ(run.signalAndWait(SIGINT), 0);
 
     const std::string log = JackPeers::readFile(runOut);

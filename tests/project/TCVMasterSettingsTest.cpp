@@ -118,12 +118,15 @@ TEST_F(MasterSettingsTest, SavingIsRefusedUntilTheSettingsWereRead) {
 }
 
 TEST_F(MasterSettingsTest, ImportAndExportReportTheirOutcome) {
-    files.setFile("/x/good.crvs", "[Current]\nFirstTime=1\nShowProjectDocs=0\n");
+    files.setFile("/x/good.crvs",
+                  "[Current]\nFirstTime=1\nShowProjectDocs=0\nCurrentProject=/x/other.crvp\n");
+    files.setFile(kProject, projectText());
     files.setFile("/x/other.crvs", "[Other program]\nKey=value\n");
     files.setFile("/x/page.xml", "<?xml version=\"1.0\"?>\n<a/>\n");
     MasterEngine engine(files, system);
     Tr::TCVMaster& master = *engine.master;
     master.advanceTo(5);
+    ASSERT_TRUE(master.openProjectFile(kProject, false, false));
     engine.master->take();
 
     const struct {
@@ -145,6 +148,8 @@ TEST_F(MasterSettingsTest, ImportAndExportReportTheirOutcome) {
         EXPECT_EQ(engine.master->take(), Strings{c.line}) << c.file;
     }
     EXPECT_NE(files.file("/x/other.crvs").find("[Other program]\nKey=value\n"), std::string::npos);
+    // The loaded project keeps its file.
+    EXPECT_EQ(master.projectFileName(), Vorn::VString(kProject));
     // The imported flag went out with the export.
     EXPECT_NE(files.file("/x/new.crvs").find("ShowProjectDocs=0"), std::string::npos);
 
