@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -37,6 +38,9 @@ TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
 #else
     JackPeers::Server server;
     ASSERT_TRUE(server.start()) << "cannot start a private JACK server";
+    // The program keeps its settings here, never in the user's folder.
+    const std::string config = tempPath("config");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     const std::string project = tempPath("project.crvp");
     const std::string peerOut = tempPath("peer");
     const std::string runOut = tempPath("run");
@@ -68,6 +72,7 @@ TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
     server.stop();
     for (const std::string& file : {project, peerOut, runOut})
         std::remove(file.c_str());
+    std::filesystem::remove_all(config);
 #endif
 }
 
