@@ -21,10 +21,11 @@ namespace Cli {
 namespace {
 
 const char* const usage =
-    "Usage: corvane run PROJECT [--midi jack|alsa|auto] [--log KINDS] [PARAMETERS...]\n"
+    "Usage: corvane run [PROJECT] [--midi jack|alsa|auto] [--log KINDS] [PARAMETERS...]\n"
     "\n"
-    "Opens the project, opens the MIDI ports its aliases name and translates live until\n"
-    "interrupted (Ctrl-C or SIGTERM). Log lines go to standard output.\n"
+    "Opens the project (without PROJECT, the one the settings name), opens the MIDI ports its\n"
+    "aliases name and translates live until interrupted (Ctrl-C or SIGTERM). Log lines go to\n"
+    "standard output.\n"
     "\n"
     "Options:\n"
     "  --midi BACKEND  the system MIDI ports: jack, alsa, or auto (JACK when a server\n"
@@ -32,7 +33,9 @@ const char* const usage =
     "  --log KINDS     the log lines to print, separated by commas: messages, incoming,\n"
     "                  outgoing, rules, midi-in, midi-out, all or none (default: messages)\n"
     "  --help          show this text and exit\n"
-    "Further parameters are handed to the engine's command line.\n";
+    "Further parameters go, in order, to the engine's command line, for example\n"
+    "  --settings FILE, --verbose, --debug, --vmidi N, --assignInAlias ALIAS PORT,\n"
+    "  --addRoute IN OUT, --midiin PORT.\n";
 
 // The log kinds and the event types that carry them.
 struct LogKind {
@@ -77,6 +80,7 @@ struct RunOptions {
 
 // -1 when the options are ready, else the exit status.
 int parseRunArguments(int argc, char** argv, RunOptions& options) {
+    bool sawParameter = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-help") {
@@ -94,15 +98,13 @@ int parseRunArguments(int argc, char** argv, RunOptions& options) {
                 return kExitUsage;
             }
             ++i;
-        } else if (options.project.empty() && arg[0] != '-') {
-            options.project = arg;
+        } else if (!sawParameter && arg[0] != '-') {
+            options.project = arg; // the first word, when it is no parameter
+            sawParameter = true;
         } else {
             options.parameters.add(arg.c_str());
+            sawParameter = true;
         }
-    }
-    if (options.project.empty()) {
-        std::fputs(usage, stderr);
-        return kExitUsage;
     }
     return -1;
 }
@@ -137,9 +139,18 @@ int runProject(const RunOptions& options) {
         queue.setEventTypeEnabled(type, true);
     EventPrinter printer(queue, stdout);
 
-    master.setCommandLineArgs(options.parameters);
+    // The engine's command line gets the project as its "project" parameter, then the rest.
+    Vorn::VStringList arguments;
+    if (!options.project.empty()) {
+        arguments.add("-project");
+        arguments.add(options.project.c_str());
+    }
+    arguments.addAll(options.parameters);
+    master.setCommandLineArgs(arguments);
     master.advanceTo(6);
-    const bool opened = master.openProjectFile(options.project.c_str(), false, true);
+    const bool opened = master.openProject(false, Vorn::VString(), true, false);
+    if (!opened && options.project.empty() && master.projectFileName().isEmpty())
+        std::fprintf(stderr, "corvane: no project given, and the settings name none\n");
     if (opened)
         Platform::waitForStopSignal();
     // Stopping in the master's order: the queue lets go of the engine before it goes.

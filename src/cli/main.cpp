@@ -16,7 +16,7 @@ const char* const usage =
     "  check PROJECT         load the project and print every loading message\n"
     "  export PROJECT        print the readable text of the project\n"
     "  convert PROJECT OUT   load the project and save it to OUT\n"
-    "  run PROJECT           translate live between the project's MIDI ports\n"
+    "  run [PROJECT]         translate live between the project's MIDI ports\n"
     "  translate PROJECT INPUT.mid [-o OUTPUT.mid] [--tail MS]\n"
     "                        feed a MIDI file through the project on a virtual clock\n"
     "  play FILE.mid         send a MIDI file to a port in real time\n"

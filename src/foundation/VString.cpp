@@ -596,12 +596,15 @@ VString VString::randomString(int length, bool alphanumeric) {
 }
 
 VString VString::nowAsText() {
+    return timeAsText(std::time(nullptr));
+}
+
+VString VString::timeAsText(std::time_t seconds) {
     static std::mutex mutex; // std::localtime shares one result buffer
-    const std::time_t now = std::time(nullptr);
     std::tm local{};
     {
         std::lock_guard<std::mutex> lock(mutex);
-        const std::tm* converted = std::localtime(&now);
+        const std::tm* converted = std::localtime(&seconds);
         if (converted == nullptr)
             return VString();
         local = *converted;

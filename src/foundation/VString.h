@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,8 @@ public:
     static VString randomString(int length, bool alphanumeric);
     // Local time as "YYYY-MM-DD hh:mm:ss".
     static VString nowAsText();
+    // The local time of a moment (seconds since the epoch) in the same form.
+    static VString timeAsText(std::time_t seconds);
 
 private:
     // Heap block header; the text (capacity + 1 bytes) follows it directly.

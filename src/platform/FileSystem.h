@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,12 @@ public:
     virtual bool close() = 0;
 };
 
+// What status() tells about a regular file.
+struct FileStatus {
+    int64_t size = 0;
+    int64_t modifiedSeconds = 0; // since the epoch
+};
+
 // The file operations of the durable-save path. Paths are UTF-8 with '/' separators.
 class FileSystem {
 public:
@@ -22,6 +29,8 @@ public:
 
     virtual bool isFile(const std::string& path) = 0;
     virtual bool isDirectory(const std::string& path) = 0;
+    // Size and modification time of a regular file; false when there is none at path.
+    virtual bool status(const std::string& path, FileStatus& status) = 0;
     // Creates the directory and any missing parents; true when it exists afterwards.
     virtual bool createDirectories(const std::string& path) = 0;
     // Reads a whole file; false when it cannot be opened or read.

@@ -1,5 +1,7 @@
 #include "project/TCVMaster.h"
 
+#include "foundation/VException.h"
+
 #include "devices/DeviceTypes.h"
 #include "engine/TActionRegistry.h"
 #include "engine/TPresetHandler.h"
@@ -101,8 +103,14 @@ void TCVMaster::advanceTo(int stage) {
     if (stage_ >= kStageShutDown)
         return;
     if (stage >= kStageShutDown) {
-        if (stage_ >= 4 && !hasCloseParameter() && options_.useSettingsFile)
-            saveSettings(true);
+        if (stage_ >= 4 && !hasCloseParameter() && options_.useSettingsFile) {
+            // Shutdown goes on when the disk refuses the settings (often inside a destructor).
+            try {
+                saveSettings(true);
+            } catch (const Vorn::VException& error) {
+                reportError(error.what());
+            }
+        }
         return;
     }
     if (stage > 1 && stage_ < 1)

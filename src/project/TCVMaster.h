@@ -12,6 +12,7 @@
 #include "midi/MIDIAliasList.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MidiManagerListeners.h"
+#include "platform/Autostart.h"
 
 #include <atomic>
 #include <cstdio>
@@ -26,7 +27,9 @@ class ProcessLauncher;
 
 namespace Tr {
 
+class DeviceManager;
 class DeviceTypes;
+struct CommandLineParameter;
 class MIDIRouter;
 class MidiManager;
 class TIniFile;
@@ -74,6 +77,8 @@ public:
         Vorn::VString executablePath;
         // Where log lines are printed; null: standard output.
         std::FILE* console = nullptr;
+        // Installs the start at logon; null: the system's.
+        Platform::Autostart* autostart = nullptr;
         // False: stage 4 reads no settings file and shutting down saves none (offline work,
         // tests), so the user's settings are never touched.
         bool useSettingsFile = true;
@@ -224,6 +229,54 @@ protected:
     bool showDocs_ = true;
     bool confirmDocs_ = true;
     bool docsShownForProject_ = false;
+
+    // --- Settings file, command line and autostart (TCVMasterSettings.cpp,
+    //     TCVMasterCommandLine.cpp) ------------------------------------------------------------
+public:
+    int silentState() const { return silentState_; }
+    bool isNoShow() const { return noShow_; }
+    bool isMultiInstance() const { return multiInstance_; }
+    bool isTimeStamps() const { return timeStamps_; }
+    bool isCommandLineProcessed() const { return commandLineProcessed_; }
+    const StartupRecord* startupRecord() const { return startupRecord_.get(); }
+    // The settings read had no (or an empty) "FirstTime": this is the program's first run.
+    bool isFirstRun() const { return firstRun_; }
+    // The settings ask for the short virtual port name prefix.
+    bool wantsShortVirtualMidiNames() const { return virtualMidiShortNames_; }
+
+protected:
+    // What the command line changed, for the steps after its passes.
+    struct CommandLineChanges {
+        bool aliases = false;
+        bool devices = false;
+    };
+    void applyOutputOption(const CommandLineParameter& parameter);
+    void applyParameter(const CommandLineParameter& parameter, CommandLineChanges& changes);
+    void useSettingsFile(const Vorn::VString& fileName);
+    void openProjectParameter(const Vorn::VString& fileName, bool append);
+    void openMidiPortParameter(const Vorn::VString& name, bool isInput);
+    bool assignAliasParameter(const Vorn::VString& alias, const Vorn::VString& device,
+                              bool isInput);
+    bool deleteAliasParameter(const Vorn::VString& alias, bool isInput);
+    // A route end as written ("<" IN, ">" OUT, else by its side); null, with the message logged,
+    // when there is no such alias.
+    MIDIAlias* routeEnd(const Vorn::VString& written, bool isSource);
+    void routeParameter(int id, const Vorn::VString& source, const Vorn::VString& destination);
+    void routeIndexParameter(int id, int index);
+    void createTestRoutes();
+    void setVirtualMidiPortsParameter(int count, bool atLeast);
+    DeviceManager* serialPorts();
+    bool assignSerialAliasParameter(const Vorn::VString& alias, const Vorn::VString& device);
+    bool deleteSerialParameter(const Vorn::VString& name, bool device);
+    // Stores the MIDI, alias and device sections alone into the settings file.
+    void saveMidiAndAliasSettings();
+    Platform::Autostart& autostart();
+
+    bool firstRun_ = false;
+    bool virtualMidiShortNames_ = false;
+    int autostartCache_ = -1; // -1 not asked yet, else whether it is installed
+    std::unique_ptr<Platform::Autostart> ownAutostart_;
+    // --- end of the settings block -------------------------------------------------------------
 
 private:
     void wireListeners();

@@ -3,9 +3,31 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace CorvaneProgram;
+
+// The program keeps its settings in a folder of its own here, never in the user's.
+class ConfigHome : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::filesystem::create_directories(path());
+        ::setenv("XDG_CONFIG_HOME", path().c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(path()); }
+    static std::filesystem::path path() {
+        return std::filesystem::temp_directory_path() /
+               ("corvane-cli-config-" + std::to_string(::getpid()));
+    }
+};
+const ::testing::Environment* const configHome =
+    ::testing::AddGlobalTestEnvironment(new ConfigHome);
 
 TEST(CorvaneCommand, CheckReportsTheCorruptTranslatorAndLoadsTheRest) {
     const Result corrupt = run("check " + fixture("corrupt.crvp"));
@@ -110,7 +132,6 @@ TEST(CorvaneCommand, UsageAndHelp) {
         {"check --frob a", 2, false},
         {"frob", 2, false},
         {"run --help", 0, true},
-        {"run", 2, false},
         {"run p --midi frob", 2, false},
         {"run p --log frob", 2, false},
     };
@@ -120,6 +141,46 @@ TEST(CorvaneCommand, UsageAndHelp) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out.find("Usage: corvane") == 0, c.helpOnStdout);
     }
+}
+
+// `run` hands the project and every further word, in order, to the engine's command line; without
+// a project it opens the one the settings name. Projects that do not exist end the run at once.
+TEST(CorvaneCommand, RunHandsItsParametersToTheEngine) {
+    const std::filesystem::path home = ConfigHome::path();
+    std::filesystem::create_directories(home / "corvane");
+    const std::string gone = (home / "gone.crvp").string();
+    const std::string other = (home / "other.crvs").string();
+    std::ofstream(home / "corvane" / "corvane.crvs")
+        << "[Current]\nFirstTime=1\nCurrentProject=" << gone << "\n";
+    std::ofstream(other) << "[Current]\nFirstTime=1\nCurrentProject=/nowhere/else.crvp\n";
+    const struct {
+        std::string args;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"run /nowhere/song.crvp --midi alsa -bogus /x",
+         {"ERROR: Project file does not exist: \n/nowhere/song.crvp", "Unknown parameter: -bogus",
+          "Unknown parameter: /x"}},
+        {"run --midi alsa", {"ERROR: Project file does not exist: \n" + gone}},
+        {"run --settings '" + other + "' --midi alsa",
+         {"Using settings file from command line: " + other,
+          "ERROR: Project file does not exist: \n/nowhere/else.crvp"}},
+        {"run --vmidi 12 --midi alsa", {"Requested number of virtual MIDI ports 12 out of range."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, 1);
+        for (const std::string& line : c.printed)
+            EXPECT_NE(result.out.find(line), std::string::npos) << line << " in:\n" << result.out;
+    }
+
+    // Each run saved the settings with their backups on the way out: take them all away.
+    std::filesystem::remove_all(home / "corvane");
+    const Result none = run("run --midi alsa");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("corvane: no project given, and the settings name none"),
+              std::string::npos)
+        << none.err;
 }
 
 } // namespace

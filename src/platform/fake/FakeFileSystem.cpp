@@ -35,6 +35,16 @@ bool FakeFileSystem::isDirectory(const std::string& path) {
     return path.empty() || path == "." || path == "/" || directories_.count(path) != 0;
 }
 
+bool FakeFileSystem::status(const std::string& path, FileStatus& status) {
+    std::lock_guard lock(mutex_);
+    auto found = files_.find(path);
+    if (found == files_.end())
+        return false;
+    status.size = int64_t(found->second.size());
+    status.modifiedSeconds = modifiedSeconds_;
+    return true;
+}
+
 bool FakeFileSystem::createDirectories(const std::string& path) {
     std::lock_guard lock(mutex_);
     if (failures_.createDirectories)
@@ -71,8 +81,12 @@ std::unique_ptr<WritableFile> FakeFileSystem::createNew(const std::string& path)
 bool FakeFileSystem::replace(const std::string& from, const std::string& to) {
     std::lock_guard lock(mutex_);
     if (failures_.replace > 0) {
-        --failures_.replace;
-        return false;
+        if (failures_.replaceAfter > 0) {
+            --failures_.replaceAfter;
+        } else {
+            --failures_.replace;
+            return false;
+        }
     }
     auto found = files_.find(from);
     if (found == files_.end())
@@ -90,6 +104,11 @@ bool FakeFileSystem::remove(const std::string& path) {
 void FakeFileSystem::setFile(const std::string& path, const std::string& bytes) {
     std::lock_guard lock(mutex_);
     files_[path] = bytes;
+}
+
+void FakeFileSystem::setModifiedSeconds(int64_t seconds) {
+    std::lock_guard lock(mutex_);
+    modifiedSeconds_ = seconds;
 }
 
 std::string FakeFileSystem::file(const std::string& path) const {

@@ -67,6 +67,15 @@ public:
         return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
 
+    bool status(const std::string& path, FileStatus& status) override {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return false;
+        status.size = info.st_size;
+        status.modifiedSeconds = info.st_mtim.tv_sec;
+        return true;
+    }
+
     bool createDirectories(const std::string& path) override {
         std::error_code error;
         std::filesystem::create_directories(path, error);

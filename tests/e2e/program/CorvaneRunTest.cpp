@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -34,6 +35,9 @@ constexpr const char* kProject = "[Project]\nVersion=2\n"
 TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
     JackPeers::Server server;
     ASSERT_TRUE(server.start()) << "cannot start a private JACK server";
+    // The program keeps its settings here, never in the user's folder.
+    const std::string config = tempPath("config");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     const std::string project = tempPath("project.crvp");
     const std::string peerOut = tempPath("peer");
     const std::string runOut = tempPath("run");
@@ -46,14 +50,12 @@ TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
     ASSERT_TRUE(run.start({CORVANE_PROGRAM, "run", project, "--midi", "jack", "--log",
                            "incoming,outgoing,midi-in,midi-out"},
                           runOut));
-    JackPeers::Probe probe;
-    ASSERT_TRUE(probe.waitConnected("keys:out")) << JackPeers::readFile(runOut);
-    ASSERT_TRUE(probe.waitConnected("keys-in:in")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(JackPeers::waitConnected("keys:out")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(JackPeers::waitConnected("keys-in:in")) << JackPeers::readFile(runOut);
 
     peer.say("90 3C 40");
     EXPECT_TRUE(waitUntil([&] { return contains(peerOut, "ready\nB0 3C 40\n"); }));
     EXPECT_TRUE(waitUntil([&] { return contains(runOut, "OUT MIDI B0 3C 40\n"); }));
-    probe.close();
     EXPECT_EQ(run.signalAndWait(SIGINT), 0);
 
     const std::string log = JackPeers::readFile(runOut);
@@ -67,6 +69,7 @@ TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
     server.stop();
     for (const std::string& file : {project, peerOut, runOut})
         std::remove(file.c_str());
+    std::filesystem::remove_all(config);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -19,10 +21,15 @@ using TestSupport::waitUntil;
 
 class PlayMonitorTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.start()); }
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        // corvane run keeps its settings here, never in the user's folder.
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
     void TearDown() override {
         for (const std::string& file : files)
             std::remove(file.c_str());
+        std::filesystem::remove_all(config);
     }
 
     std::string tempPath(const std::string& name) {
@@ -73,6 +80,8 @@ protected:
 
     JackPeers::Server server;
     Strings files;
+    const std::string config =
+        ::testing::TempDir() + "play-monitor-" + std::to_string(getpid()) + "-config";
 };
 
 TEST_F(PlayMonitorTest, MonitorOnItsOwnPortPrintsWhatPlayIsToldToSendThere) {

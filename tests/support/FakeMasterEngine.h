@@ -1,0 +1,70 @@
+#pragma once
+
+// One run of the engine over fakes: its own MIDI manager, aliases, router, virtual ports,
+// autostart and master (of type Master), over files and system ports that outlive it, as a
+// restart of the program would see them. The settings live in kConfigHome.
+#include "midi/MIDIAliasManager.h"
+#include "midi/MIDIRouter.h"
+#include "midi/MidiManager.h"
+#include "midi/MidiSystemFactory.h"
+#include "midi/VMIDIFactory.h"
+#include "platform/fake/FakeAutostart.h"
+#include "platform/fake/FakeDialogs.h"
+#include "platform/fake/FakeFileSystem.h"
+#include "platform/fake/FakeMidiSystem.h"
+#include "platform/fake/FakeProcessLauncher.h"
+#include "platform/fake/FakeVirtualMidiLibrary.h"
+#include "project/TCVMaster.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace MasterTest {
+
+template <class Master> struct FakeMasterEngine {
+    static constexpr const char* kConfigHome = "/home/test/.config";
+    static constexpr const char* kSettingsFile = "/home/test/.config/corvane/corvane.crvs";
+
+    FakeMasterEngine(Platform::FakeFileSystem& files, Platform::FakeMidiSystem& system)
+        : factory(system) {
+        setenv("XDG_CONFIG_HOME", kConfigHome, 1);
+        vmidi.setSettleMillis(0);
+        manager.addFactory(&factory);
+        manager.addFactory(&vmidi);
+        Tr::TCVMaster::Options options;
+        options.engine.manualDrive = true;
+        options.midiManager = &manager;
+        options.router = &router;
+        options.files = &files;
+        options.launcher = &launcher;
+        options.autostart = &autostart;
+        options.executablePath = "/opt/corvane/bin/corvane";
+        options.console = console.get();
+        master = std::make_unique<Master>(options);
+    }
+
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> console{std::tmpfile()};
+    Platform::FakeVirtualMidiLibrary library;
+    Platform::FakeDialogs dialogs;
+    Platform::FakeProcessLauncher launcher;
+    Platform::FakeAutostart autostart;
+    Tr::MIDIAliasManager aliases;
+    Tr::MidiManager manager{managerOptions(aliases)};
+    Tr::MidiSystemFactory factory;
+    Tr::VMIDIFactory vmidi{&library, dialogs};
+    Tr::MIDIRouter router{Tr::MIDIRouter::Options{&aliases, &manager, true}};
+    std::unique_ptr<Master> master;
+
+private:
+    static Tr::MidiManager::Options managerOptions(Tr::MIDIAliasManager& aliases) {
+        Tr::MidiManager::Options options;
+        options.aliases = &aliases;
+        return options;
+    }
+};
+
+} // namespace MasterTest
