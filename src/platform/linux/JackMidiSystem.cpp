@@ -286,12 +286,13 @@ private:
                                   static_cast<size_t>(length))
                        ? MidiResult::kOk
                        : MidiResult::kFailed;
+        // the client is read under the senders' lock: a close waits for it (disconnectLocked)
+        std::lock_guard<std::mutex> hold(slot.senders);
         jack_client_t* client = state_->client.load();
         if (!client)
             return MidiResult::kClosed;
         const RingHeader header{static_cast<uint32_t>(length),
                                 static_cast<uint32_t>(jack_frame_time(client))};
-        std::lock_guard<std::mutex> hold(slot.senders);
         if (jack_ringbuffer_write_space(slot.ring) < sizeof header + static_cast<size_t>(length))
             return MidiResult::kFailed;
         jack_ringbuffer_write(slot.ring, reinterpret_cast<const char*>(&header), sizeof header);
@@ -384,6 +385,9 @@ void JackMidiSystem::State::disconnectLocked() {
     jack_client_t* closing = client.exchange(nullptr);
     if (!closing)
         return;
+    // a send on another thread that read the client before the exchange is done with it here
+    for (OutputSlot& slot : outputs)
+        std::lock_guard<std::mutex> wait(slot.senders);
     jack_client_close(closing);
     // the ports went with the client: the slots wait, never reused, until their owners free them
     for (InputSlot& slot : inputs) {
