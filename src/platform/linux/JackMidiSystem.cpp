@@ -372,7 +372,7 @@ bool JackMidiSystem::State::connect() {
         ownName = jack_get_client_name(opened);
         alive.store(true);
     }
-    if (jack_activate(opened) != 0) {
+    if (options.activate && jack_activate(opened) != 0) {
         std::lock_guard<std::mutex> hold(mutex);
         disconnectLocked();
         return false;
@@ -598,6 +598,10 @@ std::vector<MidiPortInfo> JackMidiSystem::ports(bool isInput) {
 MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& callback,
                                      std::unique_ptr<MidiInputPort>& port, std::string& error) {
     std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->options.activate) {
+        error = "this JACK client only lists ports";
+        return MidiResult::kFailed;
+    }
     if (!state_->client || !state_->alive.load()) {
         error = "no JACK server";
         return MidiResult::kFailed;
@@ -637,6 +641,10 @@ MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& c
 MidiResult JackMidiSystem::openOutput(const std::string& id, std::unique_ptr<MidiOutputPort>& port,
                                       std::string& error) {
     std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->options.activate) {
+        error = "this JACK client only lists ports";
+        return MidiResult::kFailed;
+    }
     if (!state_->client || !state_->alive.load()) {
         error = "no JACK server";
         return MidiResult::kFailed;
