@@ -55,7 +55,7 @@ int runPorts(int argc, char** argv) {
         return status;
     std::string logLine;
     std::unique_ptr<Platform::MidiSystem> system =
-        Platform::createSystemMidi(choice, "Corvane ports", logLine);
+        Platform::createSystemMidi(choice, "Corvane ports", logLine, true);
     std::fprintf(stderr, "%s\n", logLine.c_str());
     const auto* jack = dynamic_cast<const Platform::JackMidiSystem*>(system.get());
     if (!system || (jack && !jack->isConnected()))

@@ -287,12 +287,13 @@ private:
                                   static_cast<size_t>(length))
                        ? MidiResult::kOk
                        : MidiResult::kFailed;
+        // the client is read under the senders' lock: a close waits for it (disconnectLocked)
+        std::lock_guard<std::mutex> hold(slot.senders);
         jack_client_t* client = state_->client.load();
         if (!client)
             return MidiResult::kClosed;
         const RingHeader header{static_cast<uint32_t>(length),
                                 static_cast<uint32_t>(jack_frame_time(client))};
-        std::lock_guard<std::mutex> hold(slot.senders);
         if (jack_ringbuffer_write_space(slot.ring) < sizeof header + static_cast<size_t>(length))
             return MidiResult::kFailed;
         jack_ringbuffer_write(slot.ring, reinterpret_cast<const char*>(&header), sizeof header);
@@ -373,7 +374,7 @@ bool JackMidiSystem::State::connect() {
         alive.store(true);
         generation.fetch_add(1);
     }
-    if (jack_activate(opened) != 0) {
+    if (options.activate && jack_activate(opened) != 0) {
         std::lock_guard<std::mutex> hold(mutex);
         disconnectLocked();
         return false;
@@ -386,6 +387,9 @@ void JackMidiSystem::State::disconnectLocked() {
     jack_client_t* closing = client.exchange(nullptr);
     if (!closing)
         return;
+    // a send on another thread that read the client before the exchange is done with it here
+    for (OutputSlot& slot : outputs)
+        std::lock_guard<std::mutex> wait(slot.senders);
     jack_client_close(closing);
     // the ports went with the client: the slots wait, never reused, until their owners free them
     for (InputSlot& slot : inputs) {
@@ -600,6 +604,10 @@ std::vector<MidiPortInfo> JackMidiSystem::ports(bool isInput) {
 MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& callback,
                                      std::unique_ptr<MidiInputPort>& port, std::string& error) {
     std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->options.activate) {
+        error = "this JACK client only lists ports";
+        return MidiResult::kFailed;
+    }
     if (!state_->client || !state_->alive.load()) {
         error = "no JACK server";
         return MidiResult::kFailed;
@@ -657,6 +665,10 @@ MidiResult JackMidiSystem::registerInputLocked(const std::string& shortName,
 MidiResult JackMidiSystem::openOutput(const std::string& id, std::unique_ptr<MidiOutputPort>& port,
                                       std::string& error) {
     std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->options.activate) {
+        error = "this JACK client only lists ports";
+        return MidiResult::kFailed;
+    }
     if (!state_->client || !state_->alive.load()) {
         error = "no JACK server";
         return MidiResult::kFailed;

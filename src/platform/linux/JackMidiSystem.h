@@ -32,6 +32,10 @@ public:
         std::string clientName = "Corvane";
         // How often a lost or absent server is tried again; 0: never.
         int reconnectMillis = 500;
+        // Off: the client only lists ports (it is never activated, so nothing can be opened).
+        // A client that lives for a moment then stays clear of the burst of notifications an
+        // activation brings, which its close could otherwise cut into (see above).
+        bool activate = true;
     };
 
     JackMidiSystem();

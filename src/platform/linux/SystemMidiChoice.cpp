@@ -18,12 +18,13 @@ bool parseSystemMidiChoice(const std::string& text, SystemMidiChoice& choice) {
 }
 
 std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice, const std::string& clientName,
-                                             std::string& logLine) {
+                                             std::string& logLine, bool listOnly) {
     if (choice != SystemMidiChoice::kAlsa) {
         // The engine's own client answers whether a server runs: a probe client of its own
         // would only add a client coming and going under every other one.
         JackMidiSystem::Options options;
         options.clientName = clientName;
+        options.activate = !listOnly;
         auto system = std::make_unique<JackMidiSystem>(options);
         if (system->isConnected()) {
             logLine = "System MIDI: JACK, client \"" + system->clientName() + "\".";

@@ -16,7 +16,8 @@ bool parseSystemMidiChoice(const std::string& text, SystemMidiChoice& choice);
 // The chosen backend with its client named clientName; auto takes JACK when a server answers,
 // else the ALSA sequencer. Null when the choice has nothing to work with: the engine then runs
 // without system ports. logLine tells which backend was taken, or why none.
+// listOnly: the backend only lists its ports (a command that prints them and ends).
 std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice, const std::string& clientName,
-                                             std::string& logLine);
+                                             std::string& logLine, bool listOnly = false);
 
 } // namespace Platform
