@@ -69,6 +69,11 @@ void MidiInputBase::stopHandoff() {
         handoff_->stop();
 }
 
+void MidiInputBase::beginInputCycle() {
+    if (handoff_)
+        handoff_->beginCycle();
+}
+
 void MidiInputBase::resetInputState() {
     parser_.reset();
 }

@@ -65,6 +65,9 @@ protected:
     void useHandoff();
     void startHandoff();
     void stopHandoff();
+    // For kinds whose output leaves in cycles: a new input cycle begins (see
+    // MidiInputHandoff::beginCycle).
+    void beginInputCycle();
 
 private:
     void midiMessage(const uint8_t* data, int length) override;

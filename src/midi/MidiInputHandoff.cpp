@@ -40,15 +40,24 @@ void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int lengt
     if (!listener || length <= 0 || length > kMaxMessage)
         return;
     const bool waiting =
-        read_.load(std::memory_order_acquire) != written_.load(std::memory_order_relaxed);
+        cycles_ ? !inlineInCycle_
+                : read_.load(std::memory_order_acquire) != written_.load(std::memory_order_relaxed);
     if (!waiting && listener->tryMidiData(&input_, timestamp, data, length))
         return;
+    inlineInCycle_ = false;
     if (!push(timestamp, data, length)) {
         dropped_.store(true, std::memory_order_relaxed);
         return;
     }
     wakes_.fetch_add(1, std::memory_order_release);
     wakes_.notify_one();
+}
+
+void MidiInputHandoff::beginCycle() {
+    cycles_ = true;
+    // read_ moves only once the worker's delivery is done, its sends made
+    inlineInCycle_ =
+        read_.load(std::memory_order_acquire) == written_.load(std::memory_order_relaxed);
 }
 
 bool MidiInputHandoff::push(int64_t timestamp, const uint8_t* data, int length) {

@@ -20,8 +20,13 @@ class MidiInputBase;
 // worker reports "MIDI IN buffer overflow (MIDI messages lost)." once, then "MIDI IN buffer OK."
 // when the ring has drained.
 //
-// Threads: deliver on the input's thread only (one producer); start and stop on the owner's
-// thread. The input thread never allocates, locks or waits here.
+// Where output leaves in cycles (JACK), what the worker sends goes into the next cycle, while
+// what the input thread delivers itself leaves in the current one. So once told of cycles, the
+// input thread delivers a cycle's messages itself only when the ring was empty as the cycle
+// began, and once one message of the cycle went into the ring, the rest of the cycle follows.
+//
+// Threads: deliver and beginCycle on the input's thread only (one producer); start and stop on
+// the owner's thread. The input thread never allocates, locks or waits here.
 class MidiInputHandoff {
 public:
     // Bytes of the ring: a record is a 16-byte header plus the message rounded up to 8 bytes,
@@ -42,6 +47,8 @@ public:
 
     // One complete message (at most kMaxMessage bytes) from the input thread.
     void deliver(int64_t timestamp, const uint8_t* data, int length);
+    // A new input cycle begins, before the other threads' sends are taken into it.
+    void beginCycle();
 
 private:
     struct Header {
@@ -62,6 +69,8 @@ private:
     alignas(64) std::atomic<uint64_t> written_{0}; // advanced by the input thread only
     alignas(64) std::atomic<uint64_t> read_{0};    // advanced by the worker only
     std::atomic<bool> dropped_{false};
+    bool cycles_ = false;        // input thread only: told of cycles
+    bool inlineInCycle_ = false; // input thread only: this cycle may still be delivered inline
     std::atomic<uint32_t> wakes_{0};
     std::atomic<bool> stopping_{false};
     bool overflowReported_ = false;              // worker only

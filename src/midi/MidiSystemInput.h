@@ -26,6 +26,7 @@ protected:
 private:
     void midiInput(const uint8_t* data, int length, int64_t timestampMillis) override;
     void midiInputLost(bool vanished, const std::string& reason) override;
+    void midiInputCycle() override { beginInputCycle(); }
 
     Platform::MidiSystem& system_;
     const std::string portId_;

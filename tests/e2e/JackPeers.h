@@ -278,4 +278,19 @@ inline bool waitConnected(const std::string& port, int timeoutMillis = 5000) {
     return connected;
 }
 
+// Whether jack_lsp lists the port now.
+inline bool portListed(const std::string& port) {
+    const std::string file = "/tmp/corvane-e2e-lsp-" + std::to_string(getpid());
+    Process lsp;
+    bool listed = false;
+    if (lsp.start({"jack_lsp"}, file) && lsp.finish()) {
+        std::istringstream lines(readFile(file));
+        std::string line;
+        while (!listed && std::getline(lines, line))
+            listed = line == port;
+    }
+    std::remove(file.c_str());
+    return listed;
+}
+
 } // namespace JackPeers

@@ -14,6 +14,8 @@ namespace {
 
 using MidiPortsTest::hex;
 using MidiPortsTest::hexText;
+using MidiPortsTest::NoFactory;
+using MidiPortsTest::TestInput;
 
 struct Received {
     int64_t timestamp;
@@ -38,37 +40,6 @@ public:
     void deviceClosed(Tr::MidiDeviceBase*) override { events.push_back("closed"); }
     void deviceLost(Tr::MidiDeviceBase*) override { events.push_back("lost"); }
     std::vector<std::string> events;
-};
-
-class NoFactory : public Tr::MidiDeviceFactory {
-public:
-    void enumerate(bool, Vorn::VOwnedList<Tr::MidiDeviceDescriptor>&) override {}
-    uint32_t typeCode() const override { return Tr::midiTypeCode("TEST"); }
-    Vorn::VString typeName(bool) const override { return "Test"; }
-    std::unique_ptr<Tr::MidiDeviceBase> createDevice(const Tr::MidiDeviceDescriptor&) override {
-        return nullptr;
-    }
-};
-
-// An input whose open succeeds unless told otherwise; bytes are fed by the test.
-class TestInput : public Tr::MidiInputBase {
-public:
-    TestInput(Tr::MidiDeviceFactory* factory)
-        : MidiInputBase(factory, Tr::MidiDeviceDescriptor(factory, true, 0, "Keys")) {}
-    ~TestInput() override { close(); }
-    bool failOpen = false;
-
-protected:
-    bool openPort(Vorn::VString& error) override {
-        if (failOpen) {
-            error = "refused";
-            return false;
-        }
-        markOpenTime();
-        setConnected(true);
-        return true;
-    }
-    void closePort() override {}
 };
 
 class MidiInputBaseTest : public ::testing::Test {

@@ -3,14 +3,18 @@
 // what arrives and says so once, then says when it has recovered.
 #include "MidiRoadFixture.h"
 
+#include "MidiPortsTestSupport.h"
+
 #include "../support/ReportedMessages.h"
 #include "../support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +100,67 @@ TEST_F(MidiInputHandoffThreadsTest, AFullRingDropsWhatArrivesReportsOnceAndRecov
     system.feed(keys, noteOn(kNotes));
     EXPECT_EQ(system.sentBlocks(synth).back(), controlChange(kNotes));
     EXPECT_EQ(errors.lines().size(), 2u);
+}
+
+// Delivers when let, and records on which thread each message was delivered.
+class GateListener : public Tr::MidiInputBase::DataListener {
+public:
+    void midiData(Tr::MidiInputBase*, int64_t, const uint8_t* data, int) override {
+        std::lock_guard<std::mutex> hold(mutex);
+        delivered.push_back({data[1], std::this_thread::get_id()});
+    }
+    bool tryMidiData(Tr::MidiInputBase* input, int64_t timestamp, const uint8_t* data,
+                     int length) override {
+        if (!open.load())
+            return false;
+        midiData(input, timestamp, data, length);
+        return true;
+    }
+    std::vector<std::pair<int, std::thread::id>> take() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return delivered;
+    }
+    std::atomic<bool> open{true};
+    std::mutex mutex;
+    std::vector<std::pair<int, std::thread::id>> delivered;
+};
+
+// Where output leaves in cycles, the worker's sends go into the next cycle: once a cycle handed
+// a message over, the rest of that cycle must go the same way, even when the listener is free
+// again, or it would leave ahead of the message handed over.
+TEST(MidiInputHandoffCycles, ACycleThatHandedOverKeepsHandingOverAndTheNextWaitsForTheWorker) {
+    MidiPortsTest::NoFactory factory;
+    MidiPortsTest::TestInput input(&factory);
+    GateListener listener;
+    input.setDataListener(&listener);
+    Tr::MidiInputHandoff handoff(input);
+    handoff.start();
+    const std::thread::id inputThread = std::this_thread::get_id();
+    const auto note = [&](uint8_t n) {
+        const uint8_t bytes[] = {0x90, n, 0x40};
+        handoff.deliver(0, bytes, 3);
+    };
+
+    handoff.beginCycle();
+    note(1); // delivered at once
+    listener.open.store(false);
+    note(2); // handed over
+    listener.open.store(true);
+    ASSERT_TRUE(waitUntil([&] { return listener.take().size() == 2; }));
+    note(3); // the worker is idle and the listener free, but this cycle handed over already
+    ASSERT_TRUE(waitUntil([&] { return listener.take().size() == 3; }));
+    handoff.beginCycle();
+    note(4); // a new cycle that began with nothing waiting: at once again
+
+    const auto delivered = listener.take();
+    ASSERT_EQ(delivered.size(), 4u);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(delivered[n].first, n + 1);
+    EXPECT_EQ(delivered[0].second, inputThread);
+    EXPECT_NE(delivered[1].second, inputThread);
+    EXPECT_NE(delivered[2].second, inputThread);
+    EXPECT_EQ(delivered[3].second, inputThread);
+    handoff.stop();
 }
 
 } // namespace

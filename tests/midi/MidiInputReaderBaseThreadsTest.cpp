@@ -16,16 +16,7 @@ namespace {
 
 using MidiPortsTest::hex;
 using MidiPortsTest::hexText;
-
-class NoFactory : public Tr::MidiDeviceFactory {
-public:
-    void enumerate(bool, Vorn::VOwnedList<Tr::MidiDeviceDescriptor>&) override {}
-    uint32_t typeCode() const override { return Tr::midiTypeCode("TEST"); }
-    Vorn::VString typeName(bool) const override { return "Test"; }
-    std::unique_ptr<Tr::MidiDeviceBase> createDevice(const Tr::MidiDeviceDescriptor&) override {
-        return nullptr;
-    }
-};
+using MidiPortsTest::NoFactory;
 
 class Events : public Tr::MidiDeviceFactory::Listener, public Tr::MidiInputBase::DataListener {
 public:

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/VString.h"
+#include "midi/MidiDeviceFactory.h"
+#include "midi/MidiInputBase.h"
 #include "midi/MidiManagerListeners.h"
 #include "platform/MidiSystem.h"
 
@@ -109,6 +111,39 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::vector<uint8_t>> messages_;
+};
+
+// A factory that lists no ports.
+class NoFactory : public Tr::MidiDeviceFactory {
+public:
+    void enumerate(bool, Vorn::VOwnedList<Tr::MidiDeviceDescriptor>&) override {}
+    uint32_t typeCode() const override { return Tr::midiTypeCode("TEST"); }
+    Vorn::VString typeName(bool) const override { return "Test"; }
+    std::unique_ptr<Tr::MidiDeviceBase> createDevice(const Tr::MidiDeviceDescriptor&) override {
+        return nullptr;
+    }
+};
+
+// An input of a kind of its own whose open succeeds unless told otherwise; bytes are fed by the
+// test.
+class TestInput : public Tr::MidiInputBase {
+public:
+    TestInput(Tr::MidiDeviceFactory* factory)
+        : MidiInputBase(factory, Tr::MidiDeviceDescriptor(factory, true, 0, "Keys")) {}
+    ~TestInput() override { close(); }
+    bool failOpen = false;
+
+protected:
+    bool openPort(Vorn::VString& error) override {
+        if (failOpen) {
+            error = "refused";
+            return false;
+        }
+        markOpenTime();
+        setConnected(true);
+        return true;
+    }
+    void closePort() override {}
 };
 
 } // namespace MidiPortsTest

@@ -459,6 +459,11 @@ void JackMidiSystem::State::runSupervisor() {
 int JackMidiSystem::State::process(jack_nframes_t frames) {
     cycleSeq.fetch_add(1);
     const jack_nframes_t cycleStart = jack_last_frame_time(client.load());
+    // before the other threads' sends are taken in: what they have sent by now leaves first
+    for (InputSlot& slot : inputs) {
+        if (slot.state.load(std::memory_order_acquire) == kLive && slot.delivering.load())
+            slot.callback->midiInputCycle();
+    }
     for (OutputSlot& slot : outputs) {
         if (slot.state.load(std::memory_order_acquire) != kLive)
             continue;

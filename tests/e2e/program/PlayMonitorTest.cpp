@@ -69,15 +69,6 @@ protected:
         return lines;
     }
 
-    bool portExists(const std::string& name) {
-        jack_client_t* client = jack_client_open("play-monitor-probe", JackNoStartServer, nullptr);
-        if (!client)
-            return false;
-        const bool found = jack_port_by_name(client, name.c_str()) != nullptr;
-        jack_client_close(client);
-        return found;
-    }
-
     JackPeers::Server server;
     Strings files;
     const std::string config =
@@ -88,7 +79,7 @@ TEST_F(PlayMonitorTest, MonitorOnItsOwnPortPrintsWhatPlayIsToldToSendThere) {
     const std::string out = tempPath("monitor.txt");
     Process monitor;
     ASSERT_TRUE(monitor.start({CORVANE_PROGRAM, "monitor", "--midi", "jack"}, out));
-    ASSERT_TRUE(waitUntil([&] { return portExists("Corvane Monitor:in"); }));
+    ASSERT_TRUE(waitUntil([&] { return JackPeers::portListed("Corvane Monitor:in"); }));
     EXPECT_EQ(
         JackPeers::run({CORVANE_PROGRAM, "play", midiFile(0), "--port", "Corvane Monitor:in"}), 0);
     ASSERT_TRUE(waitUntil([&] { return monitored(out).size() >= 3; }));
@@ -108,7 +99,7 @@ TEST_F(PlayMonitorTest, PlayOnItsOwnPortReachesTheMonitorThatNamesIt) {
     const std::string out = tempPath("monitor.txt");
     Process play;
     ASSERT_TRUE(play.start({CORVANE_PROGRAM, "play", midiFile(1500), "--midi", "jack"}));
-    ASSERT_TRUE(waitUntil([&] { return portExists("Corvane Play:out"); }));
+    ASSERT_TRUE(waitUntil([&] { return JackPeers::portListed("Corvane Play:out"); }));
     Process monitor;
     ASSERT_TRUE(monitor.start({CORVANE_PROGRAM, "monitor", "--port", "Corvane Play:out"}, out));
     ASSERT_TRUE(waitUntil([&] { return monitored(out).size() >= 3; }));
@@ -125,13 +116,11 @@ TEST_F(PlayMonitorTest, RunTranslatesWhatPlaySendsAndMonitorPrintsIt) {
     const std::string log = tempPath("run.txt");
     Process monitor;
     ASSERT_TRUE(monitor.start({CORVANE_PROGRAM, "monitor", "--midi", "jack"}, out));
-    ASSERT_TRUE(waitUntil([&] { return portExists("Corvane Monitor:in"); }));
+    ASSERT_TRUE(waitUntil([&] { return JackPeers::portListed("Corvane Monitor:in"); }));
     Process run;
     ASSERT_TRUE(
         run.start({CORVANE_PROGRAM, "run", CORVANE_EXAMPLES "/demo.crvp", "--midi", "jack"}, log));
-    JackPeers::Probe probe;
-    ASSERT_TRUE(probe.waitConnected("Corvane Monitor:in")) << JackPeers::readFile(log);
-    probe.close();
+    ASSERT_TRUE(JackPeers::waitConnected("Corvane Monitor:in")) << JackPeers::readFile(log);
     // The file waits a second before its first note: time for run to find the player's port.
     EXPECT_EQ(JackPeers::run({CORVANE_PROGRAM, "play", CORVANE_EXAMPLES "/demo.mid"}), 0);
     EXPECT_TRUE(waitUntil([&] { return monitored(out).size() >= 28; }));
