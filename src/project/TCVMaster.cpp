@@ -64,8 +64,8 @@ TCVMaster::TCVMaster(const Options& options)
       launcher_(options.launcher ? options.launcher : &Platform::systemProcessLauncher()) {
     executablePath_ = options.executablePath.isEmpty() ? VString(Platform::executablePath())
                                                        : options.executablePath;
-    // TODO(vports): give the virtual port factory its name prefixes here ("Vorn Corvane", or
-    // "VCV" with short names) once the virtual port kind exists.
+    // The virtual port factory starts out with the product's client and base names; the settings
+    // choose the short base name.
     aliases_->addProductNamePair(kProductName, kLegacyProductName);
     registerEngineActions();
     registerMidiActions();

@@ -50,15 +50,8 @@ protected:
     Platform::FakeMidiSystem system;
     RecordingControl control; // outlives the manager, which reports its stop
     Tr::MIDIAliasManager aliases;
-    Tr::MidiManager manager{makeOptions(aliases)};
+    Tr::MidiManager manager{Tr::MidiManager::Options{.aliases = &aliases}};
     Tr::MidiSystemFactory factory{system};
-
-private:
-    static Tr::MidiManager::Options makeOptions(Tr::MIDIAliasManager& aliases) {
-        Tr::MidiManager::Options options;
-        options.aliases = &aliases;
-        return options;
-    }
 };
 
 } // namespace MidiPortsTest

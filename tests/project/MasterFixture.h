@@ -174,18 +174,11 @@ protected:
     Platform::FakeFileSystem files;
     Platform::FakeProcessLauncher launcher;
     Tr::MIDIAliasManager aliases;
-    Tr::MidiManager manager{managerOptions(aliases)};
+    Tr::MidiManager manager{Tr::MidiManager::Options{.aliases = &aliases}};
     Tr::MidiSystemFactory factory{system};
     Tr::MIDIRouter router{Tr::MIDIRouter::Options{&aliases, &manager, true}};
     RecordingMasterListener listener;
     std::unique_ptr<RecordingMaster> master;
-
-private:
-    static Tr::MidiManager::Options managerOptions(Tr::MIDIAliasManager& aliases) {
-        Tr::MidiManager::Options options;
-        options.aliases = &aliases;
-        return options;
-    }
 };
 
 } // namespace MasterTest

@@ -53,18 +53,11 @@ template <class Master> struct FakeMasterEngine {
     Platform::FakeProcessLauncher launcher;
     Platform::FakeAutostart autostart;
     Tr::MIDIAliasManager aliases;
-    Tr::MidiManager manager{managerOptions(aliases)};
+    Tr::MidiManager manager{Tr::MidiManager::Options{.aliases = &aliases}};
     Tr::MidiSystemFactory factory;
     Tr::VMIDIFactory vmidi{&library, dialogs};
     Tr::MIDIRouter router{Tr::MIDIRouter::Options{&aliases, &manager, true}};
     std::unique_ptr<Master> master;
-
-private:
-    static Tr::MidiManager::Options managerOptions(Tr::MIDIAliasManager& aliases) {
-        Tr::MidiManager::Options options;
-        options.aliases = &aliases;
-        return options;
-    }
 };
 
 } // namespace MasterTest
