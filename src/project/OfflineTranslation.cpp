@@ -81,6 +81,7 @@ struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
         options.router = &router;
         options.launcher = &noDocuments;
         options.console = stderr;
+        options.useSettingsFile = false;
         master = std::make_unique<TCVMaster>(options);
         TGlobalTranslateParams& globals = engine().globals();
         globals.setLogListener(this);
@@ -102,7 +103,6 @@ struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
     // depends on the project alone.
     bool openProject(const std::string& path) {
         master->start();
-        master->setSettingsFilename(VString());
         master->advanceTo(6);
         // The offline ports are known before any alias is bound to them.
         manager.refresh(true);

@@ -46,6 +46,7 @@ TEST(TranslateCommand, PrintsWhatEachProjectMakesOfTheInput) {
         const Result first = run(translate(c.project, c.more));
         EXPECT_EQ(first.status, 0) << first.err;
         EXPECT_EQ(first.out, c.expected);
+        EXPECT_EQ(first.err.find("ERROR"), std::string::npos) << first.err;
         const Result second = run(translate(c.project, c.more));
         EXPECT_EQ(second.out, first.out);
     }
