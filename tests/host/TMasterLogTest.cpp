@@ -12,19 +12,12 @@
 #include "foundation/SystemClock.h"
 #include "platform/fake/ManualClock.h"
 
+#include "../support/TempConsole.h"
+
 namespace Tr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        text += static_cast<char>(c);
-    return text;
-}
 
 TEST(TMasterLogTest, ConsoleAndFileByLevelAndFlags) {
     struct Case {
@@ -44,13 +37,13 @@ TEST(TMasterLogTest, ConsoleAndFileByLevelAndFlags) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.level * 4 + row.debug * 2 + row.verbose);
         fs::remove(path);
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> console(std::tmpfile(), &std::fclose);
+        TestSupport::TempConsole console;
         TMasterLog log(console.get());
         log.setDebugOutput(row.debug);
         log.setVerbose(row.verbose);
         log.setLogFile(std::make_unique<TLogFile>(path.string()));
         log.log("some text", row.level);
-        EXPECT_EQ(readAll(console.get()), row.console ? "some text\n" : "");
+        EXPECT_EQ(console.text(), row.console ? "some text\n" : "");
         EXPECT_EQ(fs::exists(path), row.file);
     }
     fs::remove(path);
@@ -59,12 +52,12 @@ TEST(TMasterLogTest, ConsoleAndFileByLevelAndFlags) {
 TEST(TMasterLogTest, TimeStampedConsoleLines) {
     Platform::ManualClock clock(4321);
     Vorn::useClock(&clock);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> console(std::tmpfile(), &std::fclose);
+    TestSupport::TempConsole console;
     TMasterLog log(console.get());
     log.setTimeStamps(true);
     log.log("stamped", TMasterLog::kError);
     Vorn::useClock(nullptr);
-    EXPECT_EQ(readAll(console.get()), "4321: stamped\n");
+    EXPECT_EQ(console.text(), "4321: stamped\n");
 }
 
 } // namespace

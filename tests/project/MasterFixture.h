@@ -13,6 +13,8 @@
 #include "platform/fake/ManualClock.h"
 #include "project/TCVMaster.h"
 
+#include "../support/TempConsole.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -155,21 +157,9 @@ protected:
     }
 
     // What the master printed so far.
-    std::string consoleText() {
-        std::fflush(console.get());
-        std::rewind(console.get());
-        std::string text;
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, console.get())) > 0)
-            text.append(buffer, got);
-        return text;
-    }
+    std::string consoleText() const { return console.text(); }
 
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> console{std::tmpfile()};
+    TestSupport::TempConsole console;
     Platform::FakeMidiSystem system;
     Platform::FakeFileSystem files;
     Platform::FakeProcessLauncher launcher;

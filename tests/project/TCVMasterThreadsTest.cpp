@@ -22,9 +22,9 @@ TEST(TCVMasterThreadsTest, HotPlugDuringProjectChangesAndShutdown) {
     Tr::MidiSystemFactory factory{system};
     manager.addFactory(&factory);
     Tr::MIDIRouter router{Tr::MIDIRouter::Options{&aliases, &manager, true}};
-    std::FILE* console = std::tmpfile();
+    TestSupport::TempConsole console;
     auto master = std::make_unique<Tr::TCVMaster>(
-        MasterTest::fakeMasterOptions(manager, router, files, launcher, console));
+        MasterTest::fakeMasterOptions(manager, router, files, launcher, console.get()));
     master->advanceTo(6);
 
     const std::string keys = system.addPort(true, "Keys");
@@ -56,7 +56,6 @@ TEST(TCVMasterThreadsTest, HotPlugDuringProjectChangesAndShutdown) {
     EXPECT_EQ(system.openCount(keys), opensAtShutdown);
     EXPECT_FALSE(system.isOpen(keys));
     master.reset();
-    std::fclose(console);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "platform/fake/FakeVirtualMidiLibrary.h"
 #include "project/TCVMaster.h"
 
+#include "TempConsole.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -44,10 +46,7 @@ template <class Master> struct FakeMasterEngine {
         master = std::make_unique<Master>(options);
     }
 
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> console{std::tmpfile()};
+    TestSupport::TempConsole console;
     Platform::FakeVirtualMidiLibrary library;
     Platform::FakeDialogs dialogs;
     Platform::FakeProcessLauncher launcher;
