@@ -719,6 +719,16 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
         return MidiResult::kFailed;
     }
     slot.ring = jack_ringbuffer_create(kRingBytes);
+    if (!slot.ring) {
+        jack_port_unregister(state_->client, slot.port);
+        slot.port = nullptr;
+        error = "out of memory";
+        return MidiResult::kFailed;
+    }
+    // written once here, so that the process thread never waits for the system to map a page
+    std::memset(slot.ring->buf, 0, slot.ring->size);
+    slot.stage.events.fill({});
+    slot.stage.bytes.fill(0);
     slot.target = target;
     slot.closed.store(false);
     slot.stage.clear();
