@@ -156,6 +156,10 @@ struct JackMidiSystem::State {
     std::atomic<uint64_t> cycleSeq{0};   // odd while a cycle runs
     std::array<InputSlot, kMaxPorts> inputs;
     std::array<OutputSlot, kMaxPorts> outputs;
+    // Slots past these were never used: the process thread looks no further (a slot is chosen
+    // lowest first, so these stay small).
+    std::atomic<int> inputsUsed{0};
+    std::atomic<int> outputsUsed{0};
 
     std::mutex listenerMutex;
     Listener* listener = nullptr;
@@ -460,11 +464,15 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
     cycleSeq.fetch_add(1);
     const jack_nframes_t cycleStart = jack_last_frame_time(client.load());
     // before the other threads' sends are taken in: what they have sent by now leaves first
-    for (InputSlot& slot : inputs) {
+    const int inputCount = inputsUsed.load(std::memory_order_acquire);
+    const int outputCount = outputsUsed.load(std::memory_order_acquire);
+    for (int index = 0; index < inputCount; ++index) {
+        InputSlot& slot = inputs[index];
         if (slot.state.load(std::memory_order_acquire) == kLive && slot.delivering.load())
             slot.callback->midiInputCycle();
     }
-    for (OutputSlot& slot : outputs) {
+    for (int index = 0; index < outputCount; ++index) {
+        OutputSlot& slot = outputs[index];
         if (slot.state.load(std::memory_order_acquire) != kLive)
             continue;
         slot.stage.clear();
@@ -490,7 +498,8 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
 
     Cycle cycle{this, frames, 0};
     currentCycle = &cycle;
-    for (InputSlot& slot : inputs) {
+    for (int index = 0; index < inputCount; ++index) {
+        InputSlot& slot = inputs[index];
         if (slot.state.load(std::memory_order_acquire) != kLive || !slot.delivering.load())
             continue;
         void* buffer = jack_port_get_buffer(slot.port, frames);
@@ -505,7 +514,8 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
     }
     currentCycle = nullptr;
 
-    for (OutputSlot& slot : outputs) {
+    for (int index = 0; index < outputCount; ++index) {
+        OutputSlot& slot = outputs[index];
         if (slot.state.load(std::memory_order_acquire) != kLive)
             continue;
         void* buffer = jack_port_get_buffer(slot.port, frames);
@@ -660,6 +670,8 @@ MidiResult JackMidiSystem::registerInputLocked(const std::string& shortName,
     slot.source = source;
     slot.delivering.store(true);
     slot.state.store(kLive, std::memory_order_release);
+    if (state_->inputsUsed.load() <= index)
+        state_->inputsUsed.store(index + 1, std::memory_order_release);
     slot.linked = source.empty(); // the client's own port: other clients connect to it
     if (state_->linkLocked())
         wakeSupervisor();
@@ -733,6 +745,8 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
     slot.closed.store(false);
     slot.stage.clear();
     slot.state.store(kLive, std::memory_order_release);
+    if (state_->outputsUsed.load() <= index)
+        state_->outputsUsed.store(index + 1, std::memory_order_release);
     slot.linked = target.empty(); // the client's own port: other clients connect to it
     if (state_->linkLocked())
         wakeSupervisor();
