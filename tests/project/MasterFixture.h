@@ -13,6 +13,7 @@
 #include "platform/fake/ManualClock.h"
 #include "project/TCVMaster.h"
 
+#include "../support/FakeMasterOptions.h"
 #include "../support/TempConsole.h"
 
 #include <gtest/gtest.h>
@@ -106,24 +107,6 @@ private:
         return result;
     }
 };
-
-// The options of a master over fake ports, files and launcher: engine in manual drive, no
-// settings file.
-inline Tr::TCVMaster::Options fakeMasterOptions(Tr::MidiManager& manager, Tr::MIDIRouter& router,
-                                                Platform::FakeFileSystem& files,
-                                                Platform::FakeProcessLauncher& launcher,
-                                                std::FILE* console) {
-    Tr::TCVMaster::Options options;
-    options.engine.manualDrive = true;
-    options.midiManager = &manager;
-    options.router = &router;
-    options.files = &files;
-    options.launcher = &launcher;
-    options.executablePath = "/opt/corvane/bin/corvane";
-    options.console = console;
-    options.useSettingsFile = false;
-    return options;
-}
 
 // A master over fake ports, fake files and a fake launcher, with every timer on a manual clock.
 class MasterFixture : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "platform/fake/FakeVirtualMidiLibrary.h"
 #include "project/TCVMaster.h"
 
+#include "FakeMasterOptions.h"
 #include "TempConsole.h"
 
 #include <cstdio>
@@ -34,15 +35,10 @@ template <class Master> struct FakeMasterEngine {
         vmidi.setSettleMillis(0);
         manager.addFactory(&factory);
         manager.addFactory(&vmidi);
-        Tr::TCVMaster::Options options;
-        options.engine.manualDrive = true;
-        options.midiManager = &manager;
-        options.router = &router;
-        options.files = &files;
-        options.launcher = &launcher;
+        Tr::TCVMaster::Options options =
+            fakeMasterOptions(manager, router, files, launcher, console.get());
+        options.useSettingsFile = true;
         options.autostart = &autostart;
-        options.executablePath = "/opt/corvane/bin/corvane";
-        options.console = console.get();
         master = std::make_unique<Master>(options);
     }
 
