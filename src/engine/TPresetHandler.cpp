@@ -24,17 +24,6 @@ StaticListeners& staticListeners() {
     return instance;
 }
 
-class WriteLockGuard {
-public:
-    explicit WriteLockGuard(Vorn::VRWLock& lock) : lock_(lock) { lock_.lockWrite(); }
-    ~WriteLockGuard() { lock_.unlockWrite(); }
-    WriteLockGuard(const WriteLockGuard&) = delete;
-    WriteLockGuard& operator=(const WriteLockGuard&) = delete;
-
-private:
-    Vorn::VRWLock& lock_;
-};
-
 } // namespace
 
 TPresetHandler::TPresetHandler(TGlobalTranslateParams* globals, TProjectRawListener* engineListener)
@@ -62,7 +51,7 @@ int TPresetHandler::indexOf(const TTransList* preset) const {
 }
 
 TTransList* TPresetHandler::addPreset(int index) {
-    WriteLockGuard guard(presetLock_);
+    Vorn::WriteLockGuard guard(presetLock_);
     index = std::clamp(index, 0, presetCount());
     auto preset = std::make_unique<TTransList>(this, globals_);
     TTransList* added = preset.get();
@@ -71,7 +60,7 @@ TTransList* TPresetHandler::addPreset(int index) {
 }
 
 bool TPresetHandler::deletePreset(int index) {
-    WriteLockGuard guard(presetLock_);
+    Vorn::WriteLockGuard guard(presetLock_);
     if (index < 0 || index >= presetCount())
         return false;
     presets_.erase(presets_.begin() + index);
@@ -79,7 +68,7 @@ bool TPresetHandler::deletePreset(int index) {
 }
 
 bool TPresetHandler::movePreset(int from, int to) {
-    WriteLockGuard guard(presetLock_);
+    Vorn::WriteLockGuard guard(presetLock_);
     if (from < 0 || from >= presetCount() || to < 0 || to >= presetCount())
         return false;
     auto first = presets_.begin();
@@ -91,7 +80,7 @@ bool TPresetHandler::movePreset(int from, int to) {
 }
 
 void TPresetHandler::clearPresets() {
-    WriteLockGuard guard(presetLock_);
+    Vorn::WriteLockGuard guard(presetLock_);
     // Deleted last to first, the way they were built up.
     while (!presets_.empty())
         presets_.pop_back();

@@ -8,8 +8,10 @@
 #include "engine/TTransAction.h"
 #include "foundation/TIniFile.h"
 #include "foundation/VException.h"
+#include "foundation/VRWLock.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Tr {
 
@@ -20,26 +22,6 @@ namespace {
 VString indexedKey(const char* key, int n) {
     return VString::format("%s%d", key, n);
 }
-
-// Unlocks on every way out of a load, exceptions included.
-class WriteLockGuard {
-public:
-    explicit WriteLockGuard(Vorn::VRWLock* lock) : lock_(lock) {
-        if (lock_)
-            lock_->lockWrite();
-    }
-    ~WriteLockGuard() { unlock(); }
-    void unlock() {
-        if (lock_)
-            lock_->unlockWrite();
-        lock_ = nullptr;
-    }
-    WriteLockGuard(const WriteLockGuard&) = delete;
-    WriteLockGuard& operator=(const WriteLockGuard&) = delete;
-
-private:
-    Vorn::VRWLock* lock_;
-};
 
 } // namespace
 
@@ -175,7 +157,9 @@ int TTransList::save(TIniFile& file, const VString& section) {
 
 int TTransList::load(const TIniFile& file, const VString& section, int fileVersion,
                      bool applyActive, TErrorMessageHandler* errors) {
-    WriteLockGuard guard(handler_ ? &handler_->presetLock() : nullptr);
+    std::optional<Vorn::WriteLockGuard> guard; // unlocks on every way out, exceptions included
+    if (handler_)
+        guard.emplace(handler_->presetLock());
     const bool removed = clearTranslators();
     defaultInPorts_ = VString();
     defaultOutPorts_ = VString();
@@ -224,7 +208,7 @@ int TTransList::load(const TIniFile& file, const VString& section, int fileVersi
         }
     }
     const int loaded = count();
-    guard.unlock();
+    guard.reset();
 
     if (removed && handler_)
         handler_->notifyPresetChanged(this);

@@ -59,4 +59,16 @@ private:
     VRWLock& lock_;
 };
 
+// Holds the lock exclusively for a scope.
+class WriteLockGuard {
+public:
+    explicit WriteLockGuard(VRWLock& lock) : lock_(lock) { lock_.lockWrite(); }
+    ~WriteLockGuard() { lock_.unlockWrite(); }
+    WriteLockGuard(const WriteLockGuard&) = delete;
+    WriteLockGuard& operator=(const WriteLockGuard&) = delete;
+
+private:
+    VRWLock& lock_;
+};
+
 } // namespace Vorn

@@ -30,7 +30,6 @@ bool isPresetSection(const VString& name) {
     return true;
 }
 
-// Shared hold of the preset lock for one scope.
 // The change mark and the exclusive preset lock of a load, released on every way out.
 class LoadGuard {
 public:
