@@ -22,10 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -405,6 +408,30 @@ TEST_F(JackMidiTest, GarbageCutSystemExclusiveAndAFloodLeaveTheEngineRunning) {
     EXPECT_LT(out.size(), size_t(kNotes));
     keys.say("93 10 20");
     ASSERT_TRUE(waitUntil([&] { return peerMessages(file).back() == "B3 10 20"; }));
+}
+
+// A system made and dropped at once, as `corvane ports` does, with and without activation: a
+// drop that came while the supervisor thread was busy linking used to leave that thread (and the
+// drop) waiting for good.
+TEST(JackMidiSystemLifetime, ASystemDroppedAtOnceAlwaysEnds) {
+    JackPeers::Server server;
+    ASSERT_TRUE(server.start()) << "cannot start a private JACK server";
+    for (int run = 0; run < 60; ++run) {
+        Platform::JackMidiSystem::Options options;
+        options.activate = run % 2 == 0;
+        auto system = std::make_unique<Platform::JackMidiSystem>(options);
+        ASSERT_TRUE(system->isConnected());
+        system->ports(true);
+        std::promise<void> dropped;
+        std::future<void> done = dropped.get_future();
+        // on another thread, so that a drop that never ends fails the test instead of hanging it
+        std::thread([system = std::move(system), dropped = std::move(dropped)]() mutable {
+            system.reset();
+            dropped.set_value();
+        }).detach();
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+            << "run " << run;
+    }
 }
 
 } // namespace

@@ -169,6 +169,7 @@ struct JackMidiSystem::State {
     std::condition_variable wake;
     bool stopping = false;
     bool serverLost = false;
+    bool linkRequested = false; // a port waits to be connected to its peer
     // Set by the current client's notification thread as it ends; replaced on every connect.
     std::shared_ptr<std::atomic<bool>> notificationEnded;
     std::thread supervisor;
@@ -434,6 +435,8 @@ void JackMidiSystem::State::runSupervisor() {
             lock.lock();
             continue;
         }
+        // a request made from here on is seen by the wait below, not lost
+        linkRequested = false;
         bool waiting = false;
         {
             lock.unlock();
@@ -441,6 +444,8 @@ void JackMidiSystem::State::runSupervisor() {
             waiting = linkLocked();
             lock.lock();
         }
+        if (stopping)
+            break;
         if (waiting) {
             wake.wait_for(lock, std::chrono::milliseconds(kLinkRetryMillis));
             continue;
@@ -456,7 +461,7 @@ void JackMidiSystem::State::runSupervisor() {
             lock.lock();
             continue;
         }
-        wake.wait(lock);
+        wake.wait(lock, [this] { return stopping || serverLost || linkRequested; });
     }
 }
 
@@ -756,6 +761,7 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
 
 void JackMidiSystem::wakeSupervisor() {
     std::lock_guard<std::mutex> hold(state_->superMutex);
+    state_->linkRequested = true;
     state_->wake.notify_all();
 }
 
