@@ -11,7 +11,6 @@
 #include "foundation/VRWLock.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace Tr {
 
@@ -157,10 +156,29 @@ int TTransList::save(TIniFile& file, const VString& section) {
 
 int TTransList::load(const TIniFile& file, const VString& section, int fileVersion,
                      bool applyActive, TErrorMessageHandler* errors) {
-    std::optional<Vorn::WriteLockGuard> guard; // unlocks on every way out, exceptions included
-    if (handler_)
-        guard.emplace(handler_->presetLock());
-    const bool removed = clearTranslators();
+    bool removed = false;
+    int loaded = 0;
+    if (handler_) {
+        Vorn::WriteLockGuard guard(handler_->presetLock());
+        loaded = loadRecord(file, section, fileVersion, errors, removed);
+    } else {
+        loaded = loadRecord(file, section, fileVersion, errors, removed);
+    }
+
+    if (removed && handler_)
+        handler_->notifyPresetChanged(this);
+    if (applyActive) {
+        active_.store(false, std::memory_order_relaxed);
+        setActive(activeInFile_);
+    } else {
+        active_.store(activeInFile_, std::memory_order_relaxed);
+    }
+    return loaded;
+}
+
+int TTransList::loadRecord(const TIniFile& file, const VString& section, int fileVersion,
+                           TErrorMessageHandler* errors, bool& removed) {
+    removed = clearTranslators();
     defaultInPorts_ = VString();
     defaultOutPorts_ = VString();
     if (handler_)
@@ -207,18 +225,7 @@ int TTransList::load(const TIniFile& file, const VString& section, int fileVersi
                                                 : VString(failure.what()));
         }
     }
-    const int loaded = count();
-    guard.reset();
-
-    if (removed && handler_)
-        handler_->notifyPresetChanged(this);
-    if (applyActive) {
-        active_.store(false, std::memory_order_relaxed);
-        setActive(activeInFile_);
-    } else {
-        active_.store(activeInFile_, std::memory_order_relaxed);
-    }
-    return loaded;
+    return count();
 }
 
 } // namespace Tr

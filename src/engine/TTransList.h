@@ -86,6 +86,10 @@ public:
     static constexpr int kTypeCount = 17;
 
 private:
+    // The part of load that runs under the preset lock; tells whether translators were removed.
+    int loadRecord(const TIniFile& file, const Vorn::VString& section, int fileVersion,
+                   TErrorMessageHandler* errors, bool& removed);
+
     TPresetHandler* handler_;
     std::vector<TTransMsg*> translators_; // each holds the preset's reference
     Vorn::VString name_;
