@@ -94,8 +94,12 @@ void MidiInputHandoff::reportOverflow() {
 }
 
 void MidiInputHandoff::run() {
-    while (!stopping_.load()) {
+    for (;;) {
+        // the count before the stop flag: a stop made after this read changes the count, so the
+        // wait below returns at once; one made before it is seen here
         const uint32_t seen = wakes_.load(std::memory_order_acquire);
+        if (stopping_.load())
+            return;
         const uint64_t at = read_.load(std::memory_order_relaxed);
         if (at == written_.load(std::memory_order_acquire)) {
             reportOverflow();
