@@ -26,6 +26,7 @@ bool MidiSystemInput::openPort(Vorn::VString& error) {
     resetInputState();
     markOpenTime();
     openSystemTime_ = Vorn::systemMillis();
+    cycleTimestamp_ = kNoCycle;
     startHandoff();
     std::string text;
     const Platform::MidiResult result = system_.openInput(portId_, *this, port_, text);
@@ -46,9 +47,22 @@ void MidiSystemInput::closePort() {
     stopHandoff();
 }
 
+void MidiSystemInput::midiInputCycle() {
+    cycleTimestamp_ = kCycleUnstamped;
+    beginInputCycle();
+}
+
 void MidiSystemInput::midiInput(const uint8_t* data, int length, int64_t timestampMillis) {
-    setBlockTimestamp(timestampMillis >= 0 ? std::max<int64_t>(0, timestampMillis - openSystemTime_)
-                                           : -1);
+    if (timestampMillis >= 0) {
+        setBlockTimestamp(std::max<int64_t>(0, timestampMillis - openSystemTime_));
+    } else if (cycleTimestamp_ != kNoCycle) {
+        // a cycle's blocks all arrived before it began: one clock reading stamps them all
+        if (cycleTimestamp_ == kCycleUnstamped)
+            cycleTimestamp_ = currentTimestamp();
+        setBlockTimestamp(cycleTimestamp_);
+    } else {
+        setBlockTimestamp(-1);
+    }
     feedBlock(data, length);
 }
 

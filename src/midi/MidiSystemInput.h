@@ -26,7 +26,7 @@ protected:
 private:
     void midiInput(const uint8_t* data, int length, int64_t timestampMillis) override;
     void midiInputLost(bool vanished, const std::string& reason) override;
-    void midiInputCycle() override { beginInputCycle(); }
+    void midiInputCycle() override;
 
     Platform::MidiSystem& system_;
     const std::string portId_;
@@ -35,6 +35,11 @@ private:
     std::unique_ptr<Platform::MidiInputPort> retired_;
     std::atomic<std::thread::id> lostThread_{};
     int64_t openSystemTime_ = 0;
+    // Input thread only: the time stamp of the current cycle's blocks, kNoCycle for backends
+    // without cycles, kCycleUnstamped until the cycle's first block.
+    static constexpr int64_t kNoCycle = -1;
+    static constexpr int64_t kCycleUnstamped = -2;
+    int64_t cycleTimestamp_ = kNoCycle;
 };
 
 } // namespace Tr

@@ -219,6 +219,32 @@ TEST_F(MidiManagerTest, InputPathFiltersListenersSwallowAndThru) {
     manager.setMainDataListener(nullptr);
 }
 
+// Time stamps count from the port's open: the backend's own, else the clock as a block arrives;
+// where blocks come in cycles, every block of a cycle has the cycle's time.
+TEST_F(MidiManagerTest, TimeStampsCountFromTheOpenAndACycleSharesOne) {
+    const std::string in = plug(true, "Keys");
+    const int64_t opened = Vorn::systemMillis();
+    ASSERT_TRUE(manager.open(manager.findEntry("Keys", 0, true), true));
+    RecordingData main;
+    manager.setMainDataListener(&main);
+    const uint8_t note[] = {0x90, 0x3C, 0x40};
+
+    clock().advance(20);
+    system.feed(in, note, 3);
+    system.feed(in, note, 3, opened + 7); // the backend's time of arrival
+    system.beginCycle(in);
+    clock().advance(5);
+    system.feed(in, note, 3);
+    clock().advance(3);
+    system.feed(in, note, 3);
+    system.beginCycle(in);
+    clock().advance(2);
+    system.feed(in, note, 3);
+
+    EXPECT_EQ(main.timestamps, (std::vector<int64_t>{20, 7, 25, 25, 30}));
+    manager.setMainDataListener(nullptr);
+}
+
 TEST_F(MidiManagerTest, SendsOncePerOutputAndPausesForPanic) {
     const std::string a = plug(false, "Synth");
     const std::string b = plug(false, "Drums");

@@ -80,15 +80,18 @@ private:
 // Keeps every message a data listener receives as hex text; optionally swallows them.
 class RecordingData : public Tr::MidiManagerDataListener {
 public:
-    void midiData(int slot, int64_t, const uint8_t* data, int length, bool& swallowed) override {
+    void midiData(int slot, int64_t timestamp, const uint8_t* data, int length,
+                  bool& swallowed) override {
         std::lock_guard<std::mutex> hold(mutex_);
         messages.push_back(hexText(data, length));
         slots.push_back(slot);
+        timestamps.push_back(timestamp);
         if (swallow)
             swallowed = true;
     }
     std::vector<std::string> messages;
     std::vector<int> slots;
+    std::vector<int64_t> timestamps;
     bool swallow = false;
 
 private:

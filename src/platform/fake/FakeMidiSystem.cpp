@@ -253,6 +253,17 @@ bool FakeMidiSystem::feed(const std::string& id, const uint8_t* data, int length
     return true;
 }
 
+bool FakeMidiSystem::beginCycle(const std::string& id) {
+    const std::shared_ptr<Port> port = find(id);
+    if (!port)
+        return false;
+    std::lock_guard<std::mutex> feeding(port->feedMutex);
+    if (!port->callback)
+        return false;
+    port->callback->midiInputCycle();
+    return true;
+}
+
 std::vector<uint8_t> FakeMidiSystem::sentBytes(const std::string& id) const {
     std::vector<uint8_t> bytes;
     for (const auto& block : sentBlocks(id))

@@ -55,6 +55,10 @@ public:
         return feed(id, bytes.data(), static_cast<int>(bytes.size()));
     }
 
+    // Starts a cycle of the open input, as backends that send in cycles do before the cycle's
+    // blocks. False when the port is not open.
+    bool beginCycle(const std::string& id);
+
     // What the output received: all bytes in order, or each send as its own block.
     std::vector<uint8_t> sentBytes(const std::string& id) const;
     std::vector<std::vector<uint8_t>> sentBlocks(const std::string& id) const;

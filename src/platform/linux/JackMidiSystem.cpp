@@ -38,14 +38,15 @@ struct Stage {
         uint32_t start;
         uint32_t length;
     };
-    std::array<Event, kStageEvents> events;
-    std::array<uint8_t, kStageBytes> bytes;
+    // first: what every cycle touches, before the arrays
     int count = 0;
     size_t used = 0;
     // The latest offset of what other threads sent before this cycle: a send made during the
     // cycle goes no earlier, so an output keeps the order in which it was sent to (a note-off
     // never overtakes its note-on). Zero, and no shift, when no other thread sent.
     uint32_t floor = 0;
+    std::array<Event, kStageEvents> events;
+    std::array<uint8_t, kStageBytes> bytes;
 
     void clear() {
         count = 0;
@@ -154,12 +155,12 @@ struct JackMidiSystem::State {
     std::atomic<bool> alive{false};
     std::atomic<uint64_t> generation{0}; // counts the connections to a server
     std::atomic<uint64_t> cycleSeq{0};   // odd while a cycle runs
-    std::array<InputSlot, kMaxPorts> inputs;
-    std::array<OutputSlot, kMaxPorts> outputs;
     // Slots past these were never used: the process thread looks no further (a slot is chosen
     // lowest first, so these stay small).
     std::atomic<int> inputsUsed{0};
     std::atomic<int> outputsUsed{0};
+    std::array<InputSlot, kMaxPorts> inputs;
+    std::array<OutputSlot, kMaxPorts> outputs;
 
     std::mutex listenerMutex;
     Listener* listener = nullptr;
