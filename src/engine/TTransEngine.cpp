@@ -81,19 +81,6 @@ void TTransEngine::processEvent(TTransEvent& event, uint32_t& flags) {
     globals_->stats().countEvent(event.type);
 }
 
-bool TTransEngine::tryProcessEvent(TTransEvent& event, uint32_t& flags) {
-    Vorn::VRWLock& lock = presetHandler_->presetLock();
-    if (!lock.tryLockRead())
-        return false;
-    event.globals = globals_.get();
-    {
-        Vorn::ReadLockGuard guard(lock, std::adopt_lock);
-        walk(event, flags);
-    }
-    globals_->stats().countEvent(event.type);
-    return true;
-}
-
 void TTransEngine::processEventAndNotify(TTransEvent& event) {
     uint32_t flags = 0;
     processEvent(event, flags);
@@ -169,8 +156,14 @@ bool TTransEngine::matchTranslator(TTransMsg* translator, TTransEvent& event, ui
     return true;
 }
 
-void TTransEngine::midiData(int slot, int64_t /*timestamp*/, const uint8_t* data, int length,
+void TTransEngine::midiData(int slot, int64_t timestamp, const uint8_t* data, int length,
                             bool& swallowed) {
+    Vorn::ReadLockGuard guard(presetHandler_->presetLock());
+    midiDataHeld(slot, timestamp, data, length, swallowed);
+}
+
+void TTransEngine::midiDataHeld(int slot, int64_t /*timestamp*/, const uint8_t* data, int length,
+                                bool& swallowed) {
     if (!data || length <= 0)
         return;
     TTransEvent event;
@@ -182,7 +175,11 @@ void TTransEngine::midiData(int slot, int64_t /*timestamp*/, const uint8_t* data
     event.dataLength = length;
     event.realtime = data[0] == 0xF8 || data[0] == 0xFE ? 1 : 0;
     event.outputOriginal = swallowed ? 0 : 1;
-    processEventAndNotify(event);
+    event.globals = globals_.get();
+    uint32_t flags = 0;
+    walk(event, flags);
+    globals_->stats().countEvent(event.type);
+    globals_->addActivity(flags);
     swallowed = event.outputOriginal == 0;
 }
 

@@ -19,7 +19,8 @@ struct TTransEvent;
 // translators' rules and outgoing actions inline or through the runtime dispatcher.
 //
 // Threads: processEvent runs on whatever thread delivers an event, many at once; each walk holds
-// the preset lock shared. tryProcessEvent is for real-time threads, which must never wait.
+// the preset lock shared. Real-time threads, which must never wait, try the lock themselves and
+// hand the event to midiDataHeld (see MidiEngineLink).
 // The notifications arrive on the thread that caused them; everything else is the host's thread.
 class TTransEngine : public TProjectRawListener,
                      public TEngineEnabledListener,
@@ -46,15 +47,15 @@ public:
     // Matches the event against every active preset; adds activity bits to flags.
     // Allocates nothing and waits only for the preset lock.
     void processEvent(TTransEvent& event, uint32_t& flags);
-    // As processEvent, but gives up (false, nothing done) when the preset lock is held
-    // exclusively; the caller then hands the event to another thread.
-    bool tryProcessEvent(TTransEvent& event, uint32_t& flags);
     // processEvent, then the activity flags to the activity listener.
     void processEventAndNotify(TTransEvent& event) override;
 
     // MIDI input from the MIDI manager, on a MIDI input thread: swallowed becomes true when the
     // last matching translator swallows the message. Null data or length <= 0 is ignored.
     void midiData(int slot, int64_t timestamp, const uint8_t* data, int length, bool& swallowed);
+    // As midiData, for a caller that holds the preset lock shared.
+    void midiDataHeld(int slot, int64_t timestamp, const uint8_t* data, int length,
+                      bool& swallowed);
     // The MIDI manager forwarded a message along a route.
     void midiThru();
 

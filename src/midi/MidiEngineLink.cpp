@@ -7,7 +7,11 @@ namespace Tr {
 
 void MidiEngineLink::midiData(int slot, int64_t timestamp, const uint8_t* data, int length,
                               bool& swallowed) {
-    engine_.midiData(slot, timestamp, data, length, swallowed);
+    engine_.midiDataHeld(slot, timestamp, data, length, swallowed);
+}
+
+void MidiEngineLink::enter() {
+    engine_.presetHandler().presetLock().lockRead();
 }
 
 bool MidiEngineLink::tryEnter() {

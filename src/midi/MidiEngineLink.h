@@ -15,8 +15,8 @@ public:
 
     void midiData(int slot, int64_t timestamp, const uint8_t* data, int length,
                   bool& swallowed) override;
-    // The preset lock, shared: while it is held the engine's own shared lock never waits (the
-    // lock admits readers whenever no writer holds it).
+    // The preset lock, shared: midiData walks the presets under it.
+    void enter() override;
     bool tryEnter() override;
     void leave() override;
     void midiThru(int slot, int64_t timestamp, const uint8_t* data, int length) override;

@@ -12,7 +12,6 @@
 #include "midi/MidiPortNames.h"
 
 #include <algorithm>
-#include <bitset>
 
 namespace Tr {
 
@@ -395,6 +394,24 @@ void MidiManager::closeAll() {
 
 void MidiManager::midiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
                            int length) {
+    const auto main = mainListener_.read();
+    deliverInput(input, timestamp, data, length, *main, false);
+}
+
+bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
+                              int length) {
+    const auto main = mainListener_.read();
+    MidiManagerDataListener* gate = *main;
+    if (gate && !gate->tryEnter())
+        return false;
+    deliverInput(input, timestamp, data, length, gate, true);
+    if (gate)
+        gate->leave();
+    return true;
+}
+
+void MidiManager::deliverInput(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
+                               int length, MidiManagerDataListener* main, bool entered) {
     const int slot = input->slot();
     {
         const auto filters = inputFilters_.read();
@@ -414,9 +431,13 @@ void MidiManager::midiData(MidiInputBase* input, int64_t timestamp, const uint8_
 
     bool swallowed = false;
     {
-        const auto main = mainListener_.read();
-        if (*main)
-            (*main)->midiData(slot, timestamp, data, length, swallowed);
+        if (main && entered) {
+            main->midiData(slot, timestamp, data, length, swallowed);
+        } else if (main) {
+            main->enter();
+            main->midiData(slot, timestamp, data, length, swallowed);
+            main->leave();
+        }
         const auto further = dataListeners_.read();
         for (MidiManagerDataListener* listener : *further)
             listener->midiData(slot, timestamp, data, length, swallowed);
@@ -435,18 +456,6 @@ void MidiManager::midiData(MidiInputBase* input, int64_t timestamp, const uint8_
         if (*thru)
             (*thru)->midiThru(slot, timestamp, data, length);
     }
-}
-
-bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
-                              int length) {
-    const auto main = mainListener_.read();
-    MidiManagerDataListener* gate = *main;
-    if (gate && !gate->tryEnter())
-        return false;
-    midiData(input, timestamp, data, length);
-    if (gate)
-        gate->leave();
-    return true;
 }
 
 // ---- output ---------------------------------------------------------------------------------
@@ -471,16 +480,18 @@ int MidiManager::sendToEntry(MMDevOut& e, const uint8_t* data, int length,
 
 int MidiManager::sendToAliases(const MIDIAliasList& aliases, const uint8_t* data, int length) {
     const auto filters = outputFilters_.read();
-    std::bitset<kMaxEntries> done; // each entry gets the block once
     int result = 0;
-    for (const MIDIAlias* alias : aliases) {
-        if (alias->type() != MIDIAlias::kOut)
+    for (auto alias = aliases.begin(); alias != aliases.end(); ++alias) {
+        if ((*alias)->type() != MIDIAlias::kOut)
             continue;
-        const int slot = alias->deviceSlot();
+        const int slot = (*alias)->deviceSlot();
         MMDevOut* e = outputs_.at(slot);
-        if (!e || done.test(size_t(slot)))
+        // each entry gets the block once; a list names a port or two, so looking back costs less
+        // than a set of every slot
+        if (!e || std::any_of(aliases.begin(), alias, [slot](const MIDIAlias* earlier) {
+                return earlier->type() == MIDIAlias::kOut && earlier->deviceSlot() == slot;
+            }))
             continue;
-        done.set(size_t(slot));
         if (sendToEntry(*e, data, length, *filters))
             result = 1;
     }

@@ -225,6 +225,10 @@ private:
     int addEntry(const Vorn::VString& displayName, uint32_t typeCode, bool isInput);
     bool openEntry(MidiManagerDev& entry, Vorn::ErrorMessageCollector* errors);
     void closeEntry(MidiManagerDev& entry, bool force);
+    // The input path past the main listener's snapshot, which the caller holds; entered: the
+    // caller entered the main listener for the whole delivery.
+    void deliverInput(MidiInputBase* input, int64_t timestamp, const uint8_t* data, int length,
+                      MidiManagerDataListener* main, bool entered);
     int sendToEntry(MMDevOut& entry, const uint8_t* data, int length,
                     const std::vector<MidiOutDeviceFilter*>& filters);
     int sendToAliases(const MIDIAliasList& aliases, const uint8_t* data, int length);

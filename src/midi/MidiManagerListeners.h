@@ -29,8 +29,10 @@ public:
     virtual ~MidiManagerDataListener();
     virtual void midiData(int slot, int64_t timestamp, const uint8_t* data, int length,
                           bool& swallowed) = 0;
-    // For real-time input threads, around a delivery: takes without waiting what midiData
-    // would wait for and holds it until leave(); false when it is taken (nothing held).
+    // The main listener's midiData runs between enter() or a successful tryEnter() and leave():
+    // enter takes what midiData needs (waiting for it), tryEnter only when it is free (for
+    // real-time input threads; false, nothing held, when it is taken).
+    virtual void enter() {}
     virtual bool tryEnter() { return true; }
     virtual void leave() {}
 };

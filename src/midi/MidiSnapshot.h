@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace Tr {
 // two counters) for as long as it lives. A writer publishes a new value, flips the epoch and
 // frees the old value once the old epoch's counter has drained. A reader whose epoch flipped
 // between reading it and counting itself counts again in the new one, so every reader that can
-// still see an old value is counted in that value's epoch.
+// still see an old value is counted in that value's epoch. An empty value (no listener, an empty
+// list) is not counted at all: its readers see a shared empty value.
 //
 // With waitForReaders, replace() and update() return only once no reader sees the old value any
 // more, so whatever it pointed to (listeners) may be freed then; they must therefore never run on
@@ -27,10 +29,21 @@ template <class T, bool waitForReaders = true> class MidiSnapshot {
 public:
     class Reader {
     public:
-        explicit Reader(const MidiSnapshot& snapshot)
-            : counter_(snapshot.enter()),
-              value_(snapshot.current_.load(std::memory_order_seq_cst)) {}
-        ~Reader() { counter_->fetch_sub(1, std::memory_order_release); }
+        explicit Reader(const MidiSnapshot& snapshot) {
+            // what is usually empty (filters, further listeners) costs one load; a value that
+            // becomes non-empty meanwhile is seen by the next reader
+            if (snapshot.empty_.load(std::memory_order_acquire)) {
+                counter_ = nullptr;
+                value_ = &emptyValue();
+                return;
+            }
+            counter_ = snapshot.enter();
+            value_ = snapshot.current_.load(std::memory_order_seq_cst);
+        }
+        ~Reader() {
+            if (counter_)
+                counter_->fetch_sub(1, std::memory_order_release);
+        }
         Reader(const Reader&) = delete;
         Reader& operator=(const Reader&) = delete;
 
@@ -42,7 +55,9 @@ public:
         const T* value_;
     };
 
-    MidiSnapshot() : current_(new T()) {}
+    MidiSnapshot() : current_(new T()), empty_(isEmpty(*current_.load())) {
+        emptyValue(); // made here, never on an input thread
+    }
     ~MidiSnapshot() {
         delete current_.load();
         for (const Retired& retired : retired_)
@@ -84,8 +99,23 @@ private:
 
     bool drained(int epoch) const { return counters_[epoch].load(std::memory_order_acquire) == 0; }
 
+    static const T& emptyValue() {
+        static const T* const value = new T(); // never freed: readers may outlive static objects
+        return *value;
+    }
+    static bool isEmpty(const T& value) {
+        if constexpr (std::is_pointer_v<T>)
+            return value == nullptr;
+        else if constexpr (requires { value.isEmpty(); })
+            return value.isEmpty();
+        else
+            return value.empty();
+    }
+
     void publish(T value) {
+        const bool empty = isEmpty(value);
         const T* old = current_.exchange(new T(std::move(value)), std::memory_order_seq_cst);
+        empty_.store(empty, std::memory_order_release);
         const int epoch = epoch_.load(std::memory_order_seq_cst);
         epoch_.store(1 - epoch, std::memory_order_seq_cst);
         if constexpr (waitForReaders) {
@@ -109,6 +139,7 @@ private:
 
     std::mutex writer_;
     std::atomic<const T*> current_;
+    std::atomic<bool> empty_; // whether current_ is empty; stored after it
     std::atomic<int> epoch_{0};
     mutable std::atomic<int> counters_[2] = {0, 0};
     std::vector<Retired> retired_; // guarded by writer_

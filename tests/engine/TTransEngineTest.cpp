@@ -227,16 +227,4 @@ TEST_F(TTransEngineTest, PanicSilencesEveryChannelAndPausesOutput) {
     engine->setMidiOutput(nullptr);
 }
 
-TEST_F(TTransEngineTest, TryProcessEventRunsWhenNoOtherThreadWrites) {
-    add(preset(), FakeActions::incoming(1, 1), FakeActions::outgoing(1));
-    Tr::TTransEvent e = event(1, 1);
-    uint32_t flags = 0;
-    EXPECT_TRUE(engine->tryProcessEvent(e, flags));
-    EXPECT_EQ(ids(), std::vector<int>{1});
-    // The writer's own thread may read: the lock is re-entrant for it.
-    engine->presetHandler().presetLock().lockWrite();
-    EXPECT_TRUE(engine->tryProcessEvent(e, flags));
-    engine->presetHandler().presetLock().unlockWrite();
-}
-
 } // namespace
