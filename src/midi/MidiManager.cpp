@@ -431,12 +431,12 @@ void MidiManager::deliverInput(MidiInputBase* input, int64_t timestamp, const ui
 
     bool swallowed = false;
     {
-        if (main && entered) {
+        if (main) {
+            if (!entered)
+                main->enter();
             main->midiData(slot, timestamp, data, length, swallowed);
-        } else if (main) {
-            main->enter();
-            main->midiData(slot, timestamp, data, length, swallowed);
-            main->leave();
+            if (!entered)
+                main->leave();
         }
         const auto further = dataListeners_.read();
         for (MidiManagerDataListener* listener : *further)
