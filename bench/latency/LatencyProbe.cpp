@@ -6,11 +6,12 @@
 // gives sent, lost and the latency minimum, median, 99th percentile and maximum in frames,
 // milliseconds and periods, and the CPU time the measured process spent per 10,000 messages.
 //
-// latency-probe --rates N[,N...] --seconds S [--pid PID] [--label TEXT]
+// latency-probe --rates N[,N...] --seconds S [--warm-up S] [--pid PID] [--label TEXT]
 //                [--connect-out PORT --connect-in PORT]
 // Without --connect-*, the client under test connects itself; the probe waits for both ports to
-// be connected. The rates run one after the other over the same connections; one table row per
-// rate goes to standard output.
+// be connected. A warm-up (default none) sends at the first rate without a report, so that what a
+// client does only as it starts stays out of the figures. The rates run one after the other over
+// the same connections; one table row per rate goes to standard output.
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -163,8 +164,9 @@ const char* option(int argc, char** argv, const char* name, const char* fallback
     return fallback;
 }
 
-// One rate: sends for the given time, waits for late answers, prints the row.
-void measure(Probe& probe, double rate, double seconds, int pid, const std::string& label) {
+// One rate: sends for the given time, waits for late answers, prints the row when asked.
+void measure(Probe& probe, double rate, double seconds, int pid, const std::string& label,
+             bool report) {
     const double sampleRate = jack_get_sample_rate(probe.client);
     const double period = jack_get_buffer_size(probe.client);
     probe.reset(rate, seconds, sampleRate);
@@ -178,6 +180,8 @@ void measure(Probe& probe, double rate, double seconds, int pid, const std::stri
     probe.receiving.store(false, std::memory_order_release);
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the last cycle is over
 
+    if (!report)
+        return;
     const int64_t sent = probe.sentTotal.load() - probe.overflow.load();
     const size_t received = probe.received.load(std::memory_order_acquire);
     std::vector<int32_t> latencies(probe.latencies.begin(),
@@ -218,13 +222,15 @@ int main(int argc, char** argv) {
             break;
     }
     const double seconds = std::atof(option(argc, argv, "--seconds", "5"));
+    const double warmUp = std::atof(option(argc, argv, "--warm-up", "0"));
     const int pid = std::atoi(option(argc, argv, "--pid", "0"));
     const std::string label = option(argc, argv, "--label", "client");
     const char* connectOut = option(argc, argv, "--connect-out", nullptr);
     const char* connectIn = option(argc, argv, "--connect-in", nullptr);
     if (rates.empty() || std::any_of(rates.begin(), rates.end(), [](double r) { return r <= 0; }) ||
-        seconds <= 0) {
-        std::fprintf(stderr, "latency-probe: --rates and --seconds must be positive\n");
+        seconds <= 0 || warmUp < 0) {
+        std::fprintf(stderr, "latency-probe: --rates and --seconds must be positive, --warm-up "
+                             "not negative\n");
         return 2;
     }
 
@@ -248,8 +254,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // both sides settle
+    if (warmUp > 0)
+        measure(probe, rates.front(), warmUp, pid, label, false);
     for (const double rate : rates)
-        measure(probe, rate, seconds, pid, label);
+        measure(probe, rate, seconds, pid, label, true);
     jack_deactivate(probe.client);
     jack_client_close(probe.client);
     return 0;
