@@ -119,6 +119,18 @@ MidiResult checkOpenable(const FakeMidiSystem::Port* port, bool isInput, std::st
     }
     return MidiResult::kOk;
 }
+
+// Calls the open input's callback on the calling thread; false when the port is not open.
+template <class Call>
+bool callOpenInput(const std::shared_ptr<FakeMidiSystem::Port>& port, Call call) {
+    if (!port)
+        return false;
+    std::lock_guard<std::mutex> feeding(port->feedMutex);
+    if (!port->callback)
+        return false;
+    call(*port->callback);
+    return true;
+}
 } // namespace
 
 MidiResult FakeMidiSystem::openInput(const std::string& id, MidiInputCallback& callback,
@@ -243,25 +255,13 @@ void FakeMidiSystem::setInUse(const std::string& id, bool inUse) {
 
 bool FakeMidiSystem::feed(const std::string& id, const uint8_t* data, int length,
                           int64_t timestamp) {
-    const std::shared_ptr<Port> port = find(id);
-    if (!port)
-        return false;
-    std::lock_guard<std::mutex> feeding(port->feedMutex);
-    if (!port->callback)
-        return false;
-    port->callback->midiInput(data, length, timestamp);
-    return true;
+    return callOpenInput(find(id), [&](MidiInputCallback& callback) {
+        callback.midiInput(data, length, timestamp);
+    });
 }
 
 bool FakeMidiSystem::beginCycle(const std::string& id) {
-    const std::shared_ptr<Port> port = find(id);
-    if (!port)
-        return false;
-    std::lock_guard<std::mutex> feeding(port->feedMutex);
-    if (!port->callback)
-        return false;
-    port->callback->midiInputCycle();
-    return true;
+    return callOpenInput(find(id), [](MidiInputCallback& callback) { callback.midiInputCycle(); });
 }
 
 std::vector<uint8_t> FakeMidiSystem::sentBytes(const std::string& id) const {
