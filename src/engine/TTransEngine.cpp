@@ -73,11 +73,13 @@ TTransEngine::~TTransEngine() {
 }
 
 void TTransEngine::processEvent(TTransEvent& event, uint32_t& flags) {
+    Vorn::ReadLockGuard guard(presetHandler_->presetLock());
+    processHeldEvent(event, flags);
+}
+
+void TTransEngine::processHeldEvent(TTransEvent& event, uint32_t& flags) {
     event.globals = globals_.get();
-    {
-        Vorn::ReadLockGuard guard(presetHandler_->presetLock());
-        walk(event, flags);
-    }
+    walk(event, flags);
     globals_->stats().countEvent(event.type);
 }
 
@@ -175,10 +177,8 @@ void TTransEngine::midiDataHeld(int slot, int64_t /*timestamp*/, const uint8_t* 
     event.dataLength = length;
     event.realtime = data[0] == 0xF8 || data[0] == 0xFE ? 1 : 0;
     event.outputOriginal = swallowed ? 0 : 1;
-    event.globals = globals_.get();
     uint32_t flags = 0;
-    walk(event, flags);
-    globals_->stats().countEvent(event.type);
+    processHeldEvent(event, flags);
     globals_->addActivity(flags);
     swallowed = event.outputOriginal == 0;
 }

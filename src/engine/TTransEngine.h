@@ -81,6 +81,8 @@ public:
     void processingEnabledChanged(int enabled) override;
 
 private:
+    // processEvent for a caller that holds the preset lock shared.
+    void processHeldEvent(TTransEvent& event, uint32_t& flags);
     void walk(TTransEvent& event, uint32_t& flags);
     bool matchTranslator(TTransMsg* translator, TTransEvent& event, uint32_t& flags);
 
