@@ -114,6 +114,9 @@ public:
     bool open(int slot, bool isInput, Vorn::ErrorMessageCollector* errors = nullptr);
     void close(int slot, bool isInput, bool force = false);
     void closeAll();
+    // The manager's lock (recursive). It comes before any lock of the listeners it calls with it
+    // held: a caller that holds a lock of its own around calls into the manager takes this first.
+    Vorn::VLock& lock() const { return lock_; }
 
     // Sends the block once to every open output an alias of the list is bound to, through the
     // output filters; non-zero when at least one send succeeded. Nothing while output is paused.

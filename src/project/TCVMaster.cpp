@@ -513,9 +513,16 @@ bool TCVMaster::hasAliasesToOpen() {
 void TCVMaster::resolveProjectAliases() {
     MIDIAliasList used;
     collectUsedAliases(used);
-    for (MIDIAlias* alias : used) {
-        if (!alias->deviceName().isEmpty() || alias->hasFlag(MIDIAlias::kInternal))
-            continue;
+    // A refresh on another thread binds aliases too: none while this looks for unbound ones.
+    Vorn::ScopedLock holdManager(&midiManager_->lock());
+    std::vector<MIDIAlias*> unbound;
+    {
+        Vorn::ScopedLock hold(&aliases_->lock());
+        for (MIDIAlias* alias : used)
+            if (alias->deviceName().isEmpty() && !alias->hasFlag(MIDIAlias::kInternal))
+                unbound.push_back(alias);
+    }
+    for (MIDIAlias* alias : unbound) {
         Vorn::VStringList ports;
         midiManager_->entryNames(alias->isIn(), ports);
         for (int i = 0; i < ports.count(); ++i) {
@@ -592,7 +599,9 @@ void TCVMaster::openPortsOfNewlyBoundAliases() {
     // Opening a port changes bindings, which tells the master again on this thread.
     static thread_local bool busy = false;
     // Held throughout, so that a port appearing during shutdown is either opened before the
-    // master closes every port or not at all.
+    // master closes every port or not at all; the manager's lock comes first, as when the
+    // manager's refresh tells the master of new bindings.
+    Vorn::ScopedLock holdManager(&midiManager_->lock());
     Vorn::ScopedLock hold(&lock_);
     if (busy || shuttingDown_)
         return;
