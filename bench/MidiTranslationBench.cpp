@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,12 @@ public:
     void setListener(Listener*) override {}
 
     void feed(const uint8_t* data, int length) { callback_->midiInput(data, length, -1); }
+    // count blocks that arrived together, as a cycle of the JACK backend delivers them
+    void cycle(const uint8_t* data, int length, int count) {
+        callback_->midiInputCycle();
+        for (int i = 0; i < count; ++i)
+            callback_->midiInput(data, length, -1);
+    }
 
     std::atomic<long> sentBytes{0};
 
@@ -75,44 +83,66 @@ private:
     Platform::MidiInputCallback* callback_ = nullptr;
 };
 
-void MatchedNoteOnToControlChange(benchmark::State& state) {
-    using Msg = Tr::SimpleMidiMessage;
-    Tr::registerMidiActions();
+// The engine and its ports: one preset of `others` translators whose pattern differs from the
+// matching one only in the note (what each non-matching translator costs), then the matching one.
+class Translation {
+public:
+    explicit Translation(int64_t others)
+        : engine_(Tr::TTransEngine::Options{true, 0, 0}),
+          manager_(Tr::MidiManager::Options{&aliases_, false}), factory_(system) {
+        using Msg = Tr::SimpleMidiMessage;
+        manager_.addFactory(&factory_);
+        manager_.connectEngine(&engine_);
+        manager_.start();
+        manager_.refresh(true);
+        opened_ = manager_.open(manager_.findEntry("Keys", 0, true), true) &&
+                  manager_.open(manager_.findEntry("Synth", 0, false), false);
+
+        const MidiTestSupport::NoteToControlChangeActions actions(
+            aliases_.getAlias("Synth", Tr::MIDIAlias::kOut, false, 0));
+        Tr::TTransList* preset = engine_.presetHandler().addPreset(0);
+        Tr::TTransMidiAction otherNote(true);
+        otherNote.setSimple(Tr::kMidiNoteOn, Tr::VarOrNumber(), Tr::VarOrNumber::number(0x3B),
+                            Tr::VarOrNumber(), 0, 0, Msg::kChannelAny | Msg::kValue2Any, -1, -1,
+                            -1);
+        for (int64_t i = 0; i < others; ++i) {
+            Tr::TTransMsgPtr other = Tr::makeTranslator();
+            other->build("other", otherNote.toString(), actions.out.toString(),
+                         "Actv01Stop00OutO00", nullptr);
+            preset->addTranslator(std::move(other));
+        }
+        Tr::TTransMsgPtr translator = Tr::makeTranslator();
+        translator->build("bench", actions.in.toString(), actions.out.toString(),
+                          "Actv01Stop00OutO00", nullptr);
+        preset->addTranslator(std::move(translator));
+    }
+    ~Translation() {
+        manager_.stop();
+        manager_.connectEngine(nullptr);
+        manager_.removeFactory(&factory_);
+    }
+    bool opened() const { return opened_; }
+
     CountingMidiSystem system;
-    Tr::MIDIAliasManager aliases;
-    Tr::TTransEngine engine(Tr::TTransEngine::Options{true, 0, 0});
-    Tr::MidiManager manager(Tr::MidiManager::Options{&aliases, false});
-    Tr::MidiSystemFactory factory(system);
-    manager.addFactory(&factory);
-    manager.connectEngine(&engine);
-    manager.start();
-    manager.refresh(true);
-    if (!manager.open(manager.findEntry("Keys", 0, true), true) ||
-        !manager.open(manager.findEntry("Synth", 0, false), false)) {
+
+private:
+    Tr::MIDIAliasManager aliases_;
+    Tr::TTransEngine engine_;
+    Tr::MidiManager manager_;
+    Tr::MidiSystemFactory factory_;
+    bool opened_ = false;
+};
+
+const uint8_t noteOn[3] = {0x90, 0x3C, 0x40};
+
+void MatchedNoteOnToControlChange(benchmark::State& state) {
+    Tr::registerMidiActions();
+    Translation translation(state.range(0));
+    CountingMidiSystem& system = translation.system;
+    if (!translation.opened()) {
         state.SkipWithError("ports did not open");
         return;
     }
-
-    const MidiTestSupport::NoteToControlChangeActions actions(
-        aliases.getAlias("Synth", Tr::MIDIAlias::kOut, false, 0));
-    const Tr::TTransMidiAction& in = actions.in;
-    const Tr::TTransMidiAction& out = actions.out;
-    Tr::TTransList* preset = engine.presetHandler().addPreset(0);
-    // Translators ahead of the matching one whose pattern differs only in the note: what each
-    // non-matching translator costs.
-    Tr::TTransMidiAction otherNote(true);
-    otherNote.setSimple(Tr::kMidiNoteOn, Tr::VarOrNumber(), Tr::VarOrNumber::number(0x3B),
-                        Tr::VarOrNumber(), 0, 0, Msg::kChannelAny | Msg::kValue2Any, -1, -1, -1);
-    for (int64_t i = 0; i < state.range(0); ++i) {
-        Tr::TTransMsgPtr other = Tr::makeTranslator();
-        other->build("other", otherNote.toString(), out.toString(), "Actv01Stop00OutO00", nullptr);
-        preset->addTranslator(std::move(other));
-    }
-    Tr::TTransMsgPtr translator = Tr::makeTranslator();
-    translator->build("bench", in.toString(), out.toString(), "Actv01Stop00OutO00", nullptr);
-    preset->addTranslator(std::move(translator));
-
-    const uint8_t noteOn[3] = {0x90, 0x3C, 0x40};
     system.feed(noteOn, 3); // the first event may set up what later ones reuse
     const long sentBefore = system.sentBytes.load();
     const long allocationsBefore = BenchSupport::allocations();
@@ -124,12 +154,35 @@ void MatchedNoteOnToControlChange(benchmark::State& state) {
     if (system.sentBytes.load() - sentBefore != 3 * events)
         state.SkipWithError("not every event was translated");
     state.SetItemsProcessed(state.iterations());
+}
 
-    manager.stop();
-    manager.connectEngine(nullptr);
-    manager.removeFactory(&factory);
+// A JACK cycle as the engine meets it at 10,000 messages/s: 53 messages that arrive together
+// every 5.3 ms, after the other programs of the cycle have pushed the engine's code and data out
+// of the caches. Between two cycles the benchmark writes over a buffer larger than the caches;
+// that part is not timed. What the engine costs live is mostly this, not the warm figure above.
+void ColdCycleOfNoteOnToControlChange(benchmark::State& state) {
+    constexpr size_t kEvictBytes = size_t(64) << 20;
+    constexpr int kMessagesPerCycle = 53;
+    Tr::registerMidiActions();
+    Translation translation(0);
+    CountingMidiSystem& system = translation.system;
+    if (!translation.opened()) {
+        state.SkipWithError("ports did not open");
+        return;
+    }
+    std::vector<uint8_t> evict(kEvictBytes);
+    uint8_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memset(evict.data(), ++round, evict.size());
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        system.cycle(noteOn, 3, kMessagesPerCycle);
+    }
+    state.SetItemsProcessed(state.iterations() * kMessagesPerCycle);
 }
 
 BENCHMARK(MatchedNoteOnToControlChange)->Arg(0)->Arg(100)->Arg(1000);
+BENCHMARK(ColdCycleOfNoteOnToControlChange)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 } // namespace
