@@ -72,7 +72,7 @@ public:
     void feed(const uint8_t* data, int length) { callback_->midiInput(data, length, -1); }
     // count blocks that arrived together, as a cycle of the JACK backend delivers them
     void cycle(const uint8_t* data, int length, int count) {
-        callback_->midiInputCycle();
+        callback_->midiInputCycle(cycleMicros_ += 5333);
         for (int i = 0; i < count; ++i)
             callback_->midiInput(data, length, -1);
     }
@@ -81,6 +81,7 @@ public:
 
 private:
     Platform::MidiInputCallback* callback_ = nullptr;
+    int64_t cycleMicros_ = 0;
 };
 
 // The engine and its ports: one preset of `others` translators whose pattern differs from the

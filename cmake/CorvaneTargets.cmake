@@ -37,11 +37,3 @@ function(corvane_test_folder folder)
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
     endforeach()
 endfunction()
-
-# With CORVANE_LTO, target is linked with link-time optimisation: the engine's path from a MIDI
-# input to an output crosses many files, and inlining across them saves a seventh of its work.
-function(corvane_link_time_optimised target)
-    if(CORVANE_LTO)
-        target_link_options(${target} PRIVATE -flto=auto)
-    endif()
-endfunction()

@@ -26,7 +26,8 @@ bool MidiSystemInput::openPort(Vorn::VString& error) {
     resetInputState();
     markOpenTime();
     openSystemTime_ = Vorn::systemMillis();
-    cycleTimestamp_ = kNoCycle;
+    cycleTimestamp_ = -1;
+    anchorTimestamp_ = -1;
     startHandoff();
     std::string text;
     const Platform::MidiResult result = system_.openInput(portId_, *this, port_, text);
@@ -47,22 +48,24 @@ void MidiSystemInput::closePort() {
     stopHandoff();
 }
 
-void MidiSystemInput::midiInputCycle() {
-    cycleTimestamp_ = kCycleUnstamped;
+void MidiSystemInput::midiInputCycle(int64_t cycleMicros) {
+    constexpr int64_t kAnchorMicros = 1000000;
+    const int64_t since = cycleMicros - anchorMicros_;
+    if (anchorTimestamp_ < 0 || since < 0 || since >= kAnchorMicros) {
+        anchorTimestamp_ = currentTimestamp();
+        anchorMicros_ = cycleMicros;
+        cycleTimestamp_ = anchorTimestamp_;
+    } else {
+        cycleTimestamp_ = anchorTimestamp_ + since / 1000;
+    }
     beginInputCycle();
 }
 
 void MidiSystemInput::midiInput(const uint8_t* data, int length, int64_t timestampMillis) {
-    if (timestampMillis >= 0) {
+    if (timestampMillis >= 0)
         setBlockTimestamp(std::max<int64_t>(0, timestampMillis - openSystemTime_));
-    } else if (cycleTimestamp_ != kNoCycle) {
-        // a cycle's blocks all arrived before it began: one clock reading stamps them all
-        if (cycleTimestamp_ == kCycleUnstamped)
-            cycleTimestamp_ = currentTimestamp();
+    else
         setBlockTimestamp(cycleTimestamp_);
-    } else {
-        setBlockTimestamp(-1);
-    }
     feedBlock(data, length);
 }
 

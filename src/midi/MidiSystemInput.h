@@ -26,7 +26,7 @@ protected:
 private:
     void midiInput(const uint8_t* data, int length, int64_t timestampMillis) override;
     void midiInputLost(bool vanished, const std::string& reason) override;
-    void midiInputCycle() override;
+    void midiInputCycle(int64_t cycleMicros) override;
 
     Platform::MidiSystem& system_;
     const std::string portId_;
@@ -35,11 +35,13 @@ private:
     std::unique_ptr<Platform::MidiInputPort> retired_;
     std::atomic<std::thread::id> lostThread_{};
     int64_t openSystemTime_ = 0;
-    // Input thread only: the time stamp of the current cycle's blocks, kNoCycle for backends
-    // without cycles, kCycleUnstamped until the cycle's first block.
-    static constexpr int64_t kNoCycle = -1;
-    static constexpr int64_t kCycleUnstamped = -2;
-    int64_t cycleTimestamp_ = kNoCycle;
+    // Input thread only. A cycle's blocks all arrived before it began and share its time stamp,
+    // -1 for backends without cycles. It is counted on the backend's clock from an anchor (a
+    // reading of ours and the backend's time of that cycle) taken again once a second, so the two
+    // clocks cannot drift apart and a cycle reads no clock of ours.
+    int64_t cycleTimestamp_ = -1;
+    int64_t anchorTimestamp_ = -1;
+    int64_t anchorMicros_ = 0;
 };
 
 } // namespace Tr

@@ -40,8 +40,9 @@ public:
     virtual void midiInput(const uint8_t* data, int length, int64_t timestampMillis) = 0;
     // Backends that send in cycles (JACK): on the input thread at the start of every cycle,
     // before anything sent from other threads is taken into the cycle; the midiInput calls that
-    // follow belong to this cycle. Backends that send at once never call it.
-    virtual void midiInputCycle() {}
+    // follow belong to this cycle. cycleMicros: when the cycle began, in microseconds of the
+    // backend's own steady clock. Backends that send at once never call it.
+    virtual void midiInputCycle(int64_t /*cycleMicros*/) {}
     // The port stopped delivering while open: told once, on any thread, possibly the input
     // thread itself; no midiInput follows. vanished: the port left the system's list (a
     // port-list change follows); otherwise it failed and may still be listed. The port object

@@ -10,6 +10,7 @@
 #include "engine/TTransEngine.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
+#include "foundation/SystemClock.h"
 #include "midi/MIDIAlias.h"
 #include "midi/MIDIAliasList.h"
 #include "midi/MIDIAliasManager.h"
@@ -186,7 +187,10 @@ TEST_F(JackMidiTest, NoteOnBecomesControlChangeAndTheRouteForwardsOnlyWhatPasses
     startPeer(keys, "keys");
     const std::string synthFile = startDump(synth, "synth");
     const std::string thruFile = startDump(thru, "thru");
+    const int64_t beforeOpen = Vorn::systemMillis();
     openEntry("keys:out", true);
+    MidiPortsTest::RecordingData arrivals;
+    manager.addDataListener(&arrivals);
     openEntry("synth:input", false);
     openEntry("thru:input", false);
     ASSERT_TRUE(JackPeers::waitConnected("keys:out"));
@@ -210,6 +214,16 @@ TEST_F(JackMidiTest, NoteOnBecomesControlChangeAndTheRouteForwardsOnlyWhatPasses
     ASSERT_TRUE(waitUntil([&] { return dumpedMessages(synthFile).size() == 2; }));
     EXPECT_EQ(dumpedMessages(synthFile), (Strings{"B0 3C 40", "B1 40 7F"}));
     EXPECT_EQ(dumpedMessages(thruFile), (Strings{"80 3C 00", "91 40 7F"}));
+
+    // time stamps: milliseconds since the input opened, on the server's clock between readings
+    // of ours
+    manager.removeDataListener(&arrivals);
+    const int64_t sinceOpen = Vorn::systemMillis() - beforeOpen;
+    ASSERT_EQ(arrivals.timestamps.size(), 3u);
+    for (size_t i = 0; i < arrivals.timestamps.size(); ++i) {
+        EXPECT_GE(arrivals.timestamps[i], i == 0 ? 0 : arrivals.timestamps[i - 1]);
+        EXPECT_LE(arrivals.timestamps[i], sinceOpen);
+    }
 }
 
 TEST_F(JackMidiTest, LongSystemExclusiveAndTimingClockPassIntact) {

@@ -65,9 +65,11 @@ TEST(VStreamsTest, MemOutputStreamRefusesImpossibleSizes) {
     VMemOutputStream out;
     out.writeText("kept");
     const char small[4] = {};
+    // through a pointer the optimiser cannot follow: it would warn of a copy that never happens
+    const char* volatile source = small;
     ErrorMessageCollector errors;
     addErrorCallback(&errors);
-    EXPECT_FALSE(out.write(small, INT_MAX)); // would pass 2 GiB; nothing is read from small
+    EXPECT_FALSE(out.write(source, INT_MAX)); // would pass 2 GiB; nothing is read from small
     removeErrorCallback(&errors);
     ASSERT_EQ(errors.messages().count(), 1);
     EXPECT_STREQ(errors.messages().get(0).c_str(),

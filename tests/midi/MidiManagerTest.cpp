@@ -232,16 +232,20 @@ TEST_F(MidiManagerTest, TimeStampsCountFromTheOpenAndACycleSharesOne) {
     clock().advance(20);
     system.feed(in, note, 3);
     system.feed(in, note, 3, opened + 7); // the backend's time of arrival
-    system.beginCycle(in);
+    system.beginCycle(in, 50000000);      // the backend's clock: anchored to ours, 20
     clock().advance(5);
     system.feed(in, note, 3);
-    clock().advance(3);
     system.feed(in, note, 3);
-    system.beginCycle(in);
-    clock().advance(2);
+    system.beginCycle(in, 50004900); // 4.9 ms of the backend's clock later; ours is not read
+    clock().advance(100);
+    system.feed(in, note, 3);
+    system.beginCycle(in, 51000000); // a second on: anchored again
+    system.feed(in, note, 3);
+    system.beginCycle(in, 40000000); // the backend's clock went back (a new server): anchored
+    clock().advance(1);
     system.feed(in, note, 3);
 
-    EXPECT_EQ(main.timestamps, (std::vector<int64_t>{20, 7, 25, 25, 30}));
+    EXPECT_EQ(main.timestamps, (std::vector<int64_t>{20, 7, 20, 20, 24, 125, 125}));
     manager.setMainDataListener(nullptr);
 }
 

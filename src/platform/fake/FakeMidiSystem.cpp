@@ -260,8 +260,10 @@ bool FakeMidiSystem::feed(const std::string& id, const uint8_t* data, int length
     });
 }
 
-bool FakeMidiSystem::beginCycle(const std::string& id) {
-    return callOpenInput(find(id), [](MidiInputCallback& callback) { callback.midiInputCycle(); });
+bool FakeMidiSystem::beginCycle(const std::string& id, int64_t cycleMicros) {
+    return callOpenInput(find(id), [cycleMicros](MidiInputCallback& callback) {
+        callback.midiInputCycle(cycleMicros);
+    });
 }
 
 std::vector<uint8_t> FakeMidiSystem::sentBytes(const std::string& id) const {

@@ -468,14 +468,20 @@ void JackMidiSystem::State::runSupervisor() {
 
 int JackMidiSystem::State::process(jack_nframes_t frames) {
     cycleSeq.fetch_add(1);
-    const jack_nframes_t cycleStart = jack_last_frame_time(client.load());
+    // null once the client is being closed: its last cycles still clear the outputs
+    jack_client_t* const own = client.load();
+    const jack_nframes_t cycleStart = own ? jack_last_frame_time(own) : 0;
     // before the other threads' sends are taken in: what they have sent by now leaves first
     const int inputCount = inputsUsed.load(std::memory_order_acquire);
     const int outputCount = outputsUsed.load(std::memory_order_acquire);
-    for (int index = 0; index < inputCount; ++index) {
-        InputSlot& slot = inputs[index];
-        if (slot.state.load(std::memory_order_acquire) == kLive && slot.delivering.load())
-            slot.callback->midiInputCycle();
+    if (inputCount > 0) {
+        const int64_t cycleMicros =
+            own ? static_cast<int64_t>(jack_frames_to_time(own, cycleStart)) : 0;
+        for (int index = 0; index < inputCount; ++index) {
+            InputSlot& slot = inputs[index];
+            if (slot.state.load(std::memory_order_acquire) == kLive && slot.delivering.load())
+                slot.callback->midiInputCycle(cycleMicros);
+        }
     }
     for (int index = 0; index < outputCount; ++index) {
         OutputSlot& slot = outputs[index];
