@@ -448,4 +448,38 @@ TEST(JackMidiSystemLifetime, ASystemDroppedAtOnceAlwaysEnds) {
     }
 }
 
+// Our ports open and close while another client keeps changing the graph: each change makes the
+// server send every client a latency notification, which libjack handles by walking the
+// client's list of ports on its notification thread. A port taken out of that list at the same
+// moment (unregistered) used to crash the engine there.
+TEST(JackMidiSystemLifetime, PortsOpenAndCloseWhileAnotherClientChangesTheGraph) {
+    JackPeers::Server server;
+    ASSERT_TRUE(server.start()) << "cannot start a private JACK server";
+    Process churn;
+    const std::string file = "/tmp/corvane-e2e-churn-" + std::to_string(getpid());
+    ASSERT_TRUE(churn.start({"/usr/bin/python3", "-c", JackPeers::kChurnScript, "churn"}, file));
+    ASSERT_TRUE(waitUntil([&] { return JackPeers::readFile(file) == "ready\n"; }));
+    Platform::JackMidiSystem system;
+    ASSERT_TRUE(system.isConnected());
+    MidiPortsTest::CollectingInput callback;
+    // a long list of ports makes each walk through it take a while
+    std::vector<std::unique_ptr<Platform::MidiInputPort>> kept(48);
+    for (size_t n = 0; n < kept.size(); ++n) {
+        std::string error;
+        ASSERT_EQ(system.openOwnInput("kept " + std::to_string(n), callback, kept[n], error),
+                  Platform::MidiResult::kOk)
+            << error;
+    }
+    for (int run = 0; run < 400; ++run) {
+        std::unique_ptr<Platform::MidiInputPort> in;
+        std::unique_ptr<Platform::MidiOutputPort> out;
+        std::string error;
+        ASSERT_EQ(system.openOwnInput("churn in", callback, in, error), Platform::MidiResult::kOk)
+            << error;
+        ASSERT_EQ(system.openOwnOutput("churn out", out, error), Platform::MidiResult::kOk)
+            << error;
+    }
+    std::remove(file.c_str());
+}
+
 } // namespace

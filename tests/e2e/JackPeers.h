@@ -229,6 +229,19 @@ client.deactivate()
 client.close()
 )";
 
+// A client that connects its own output to its own input and disconnects them again, without end.
+inline const char* kChurnScript = R"(
+import sys, jack
+client = jack.Client(sys.argv[1], no_start_server=True)
+out = client.midi_outports.register("out")
+into = client.midi_inports.register("in")
+client.activate()
+print("ready", flush=True)
+while True:
+    client.connect(out, into)
+    client.disconnect(out, into)
+)";
+
 inline std::string readFile(const std::string& path) {
     std::ifstream file(path);
     std::stringstream text;

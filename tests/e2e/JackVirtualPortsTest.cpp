@@ -1,5 +1,5 @@
 // The engine's virtual ports over a private JACK server: they show up in jack_lsp, peers nobody
-// here wrote exchange MIDI with them, and a count of 0 takes them away.
+// here wrote exchange MIDI with them, and a count of 0 closes them.
 #include "JackPeers.h"
 
 #include "../midi/MidiPortsTestSupport.h"
@@ -111,7 +111,7 @@ protected:
     Strings files;
 };
 
-TEST_F(JackVirtualPortsTest, TwoPortPairsCarryMidiFromAndToPeersAndZeroRemovesThem) {
+TEST_F(JackVirtualPortsTest, TwoPortPairsCarryMidiFromAndToPeersAndZeroClosesThem) {
     ASSERT_TRUE(vmidi->setPortCount({2, "Vorn Corvane", false, true, false}));
     EXPECT_EQ(ownPorts(), (Strings{"Vorn Corvane 1 in", "Vorn Corvane 1 out", "Vorn Corvane 2 in",
                                    "Vorn Corvane 2 out"}));
@@ -140,7 +140,8 @@ TEST_F(JackVirtualPortsTest, TwoPortPairsCarryMidiFromAndToPeersAndZeroRemovesTh
 
     control.take();
     ASSERT_TRUE(vmidi->setPortCount({0, "", false, true, false}));
-    EXPECT_TRUE(ownPorts().empty()) << ::testing::PrintToString(ownPorts());
+    // closed ports stay registered, disconnected and renamed, until an open takes them again
+    EXPECT_EQ(ownPorts(), (Strings{"unused in 1", "unused in 2", "unused out 1", "unused out 2"}));
     const Strings closed = control.take();
     EXPECT_NE(std::find(closed.begin(), closed.end(),
                         "message: Closed MIDI IN: Vorn Corvane 1 Virtual In"),
@@ -148,6 +149,10 @@ TEST_F(JackVirtualPortsTest, TwoPortPairsCarryMidiFromAndToPeersAndZeroRemovesTh
     EXPECT_EQ(alias("Vorn Virtual Port 2", true), nullptr);
     ASSERT_NE(alias("Vorn Virtual Port 1", true), nullptr); // the route still names it
     EXPECT_TRUE(alias("Vorn Virtual Port 1", true)->hasFlag(Tr::MIDIAlias::kInternal));
+
+    ASSERT_TRUE(vmidi->setPortCount({1, "Vorn Corvane", false, true, false}));
+    EXPECT_EQ(ownPorts(),
+              (Strings{"Vorn Corvane 1 in", "Vorn Corvane 1 out", "unused in 2", "unused out 2"}));
 }
 
 TEST_F(JackVirtualPortsTest, PortsGoWithTheServerAndComeBackWithIt) {

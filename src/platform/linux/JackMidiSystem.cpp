@@ -193,6 +193,14 @@ struct JackMidiSystem::State {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     void loseAll(const std::string& reason);
+    // A port no longer used is never unregistered while the client lives: libjack walks the
+    // client's list of ports on its notification thread, without a lock, whenever any client
+    // changes the graph, and unregistering takes the port out of that list meanwhile (a crash in
+    // the library). So a released port is parked, disconnected and renamed "unused in 3", until
+    // an open of its direction takes it again; the client takes all of them when it closes.
+    void parkLocked(jack_port_t* port, const char* direction, int index);
+    // The parked port renamed, or a new one; null if neither works (the parked one stays).
+    jack_port_t* takePortLocked(jack_port_t* parked, const std::string& name, unsigned long flags);
     // Tells the input it is lost unless it was told already or is being closed.
     void tellLost(InputSlot& slot, const std::string& reason) {
         slot.telling.fetch_add(1);
@@ -321,9 +329,7 @@ void JackMidiSystem::State::releaseInputLocked(int index) {
         std::this_thread::yield();
     slot.state.store(kBusy);
     waitForCycle();
-    if (slot.port && client.load())
-        jack_port_unregister(client.load(), slot.port);
-    slot.port = nullptr;
+    parkLocked(slot.port, "in", index);
     slot.callback = nullptr;
     slot.state.store(kFree);
 }
@@ -332,12 +338,27 @@ void JackMidiSystem::State::releaseOutputLocked(int index) {
     OutputSlot& slot = outputs[index];
     slot.state.store(kBusy);
     waitForCycle();
-    if (slot.port && client.load())
-        jack_port_unregister(client.load(), slot.port);
-    slot.port = nullptr;
+    parkLocked(slot.port, "out", index);
     jack_ringbuffer_free(slot.ring);
     slot.ring = nullptr;
     slot.state.store(kFree);
+}
+
+void JackMidiSystem::State::parkLocked(jack_port_t* port, const char* direction, int index) {
+    jack_client_t* own = client.load();
+    if (!port || !own)
+        return;
+    jack_port_disconnect(own, port);
+    const std::string name = std::string("unused ") + direction + " " + std::to_string(index + 1);
+    jack_port_rename(own, port, name.c_str());
+}
+
+jack_port_t* JackMidiSystem::State::takePortLocked(jack_port_t* parked, const std::string& name,
+                                                   unsigned long flags) {
+    jack_client_t* own = client.load();
+    if (parked)
+        return jack_port_rename(own, parked, name.c_str()) == 0 ? parked : nullptr;
+    return jack_port_register(own, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
 }
 
 bool JackMidiSystem::State::linkLocked() {
@@ -672,12 +693,12 @@ MidiResult JackMidiSystem::registerInputLocked(const std::string& shortName,
         return MidiResult::kFailed;
     }
     InputSlot& slot = state_->inputs[index];
-    slot.port = jack_port_register(state_->client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                   JackPortIsInput, 0);
-    if (!slot.port) {
+    jack_port_t* taken = state_->takePortLocked(slot.port, shortName, JackPortIsInput);
+    if (!taken) {
         error = "cannot register a JACK port";
         return MidiResult::kFailed;
     }
+    slot.port = taken;
     slot.callback = &callback;
     slot.source = source;
     slot.delivering.store(true);
@@ -736,16 +757,15 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
         return MidiResult::kFailed;
     }
     OutputSlot& slot = state_->outputs[index];
-    slot.port = jack_port_register(state_->client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                   JackPortIsOutput, 0);
-    if (!slot.port) {
+    jack_port_t* taken = state_->takePortLocked(slot.port, shortName, JackPortIsOutput);
+    if (!taken) {
         error = "cannot register a JACK port";
         return MidiResult::kFailed;
     }
+    slot.port = taken;
     slot.ring = jack_ringbuffer_create(kRingBytes);
     if (!slot.ring) {
-        jack_port_unregister(state_->client, slot.port);
-        slot.port = nullptr;
+        state_->parkLocked(slot.port, "out", index);
         error = "out of memory";
         return MidiResult::kFailed;
     }
