@@ -30,9 +30,11 @@ endif
 e2e: build
 	ctest --preset e2e
 
-# Latency, loss and CPU of the engine beside a pass-through client, over a private JACK server.
+# Latency, loss and CPU of the engine beside a pass-through client, over a private JACK server;
+# ROUNDS=N then measures both clients' CPU at 10,000/s N more times, alternately (medians).
+ROUNDS ?= 1
 bench-latency: build
-	bench/latency/run-latency-bench $(BUILD)
+	bench/latency/run-latency-bench $(BUILD) 5 5 $(ROUNDS)
 
 # The live demo over a private JACK server; stops by itself.
 demo: build
