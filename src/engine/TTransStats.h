@@ -17,29 +17,35 @@ public:
     TTransStats(const TTransStats&) = delete;
     TTransStats& operator=(const TTransStats&) = delete;
 
-    void countEvent(int type) { bump(events_, type); }
-    void countMatch(int type) { bump(matches_, type); }
+    void countEvent(int type) { bump(&Counts::events, type); }
+    void countMatch(int type) { bump(&Counts::matches, type); }
     // Counted per type of the triggering event.
-    void countOutgoing(int eventType) { bump(outgoing_, eventType); }
+    void countOutgoing(int eventType) { bump(&Counts::outgoing, eventType); }
 
-    int32_t events() const { return total(events_); }
-    int32_t matched() const { return total(matches_); }
-    int32_t outgoing() const { return total(outgoing_); }
+    int32_t events() const { return total(&Counts::events); }
+    int32_t matched() const { return total(&Counts::matches); }
+    int32_t outgoing() const { return total(&Counts::outgoing); }
     // 0 for type codes outside 0..16.
-    int32_t eventsOfType(int type) const { return load(events_, type); }
-    int32_t matchesOfType(int type) const { return load(matches_, type); }
-    int32_t outgoingOfType(int eventType) const { return load(outgoing_, eventType); }
+    int32_t eventsOfType(int type) const { return load(&Counts::events, type); }
+    int32_t matchesOfType(int type) const { return load(&Counts::matches, type); }
+    int32_t outgoingOfType(int eventType) const { return load(&Counts::outgoing, eventType); }
 
 private:
+    // A type's three counts side by side, never across two cache lines: an event that matches
+    // and sends touches one line.
+    struct alignas(16) Counts {
+        std::atomic<int32_t> events{0};
+        std::atomic<int32_t> matches{0};
+        std::atomic<int32_t> outgoing{0};
+    };
+    using Count = std::atomic<int32_t> Counts::*;
     static constexpr int kOtherTypes = kActionTypeCount;
-    using Counters = std::atomic<int32_t>[kActionTypeCount + 1];
-    static int32_t load(const Counters& counters, int type);
-    static int32_t total(const Counters& counters);
-    static void bump(Counters& counters, int type);
 
-    Counters events_{};
-    Counters matches_{};
-    Counters outgoing_{};
+    int32_t load(Count count, int type) const;
+    int32_t total(Count count) const;
+    void bump(Count count, int type);
+
+    Counts counts_[kActionTypeCount + 1];
 };
 
 } // namespace Tr

@@ -16,7 +16,8 @@ namespace Tr {
 // frees the old value once the old epoch's counter has drained. A reader whose epoch flipped
 // between reading it and counting itself counts again in the new one, so every reader that can
 // still see an old value is counted in that value's epoch. An empty value (no listener, an empty
-// list) is not counted at all: its readers see a shared empty value.
+// list) is not counted at all: its readers see the snapshot's own empty value, kept beside the
+// flag that tells it, so that reading what is usually empty touches one cache line.
 //
 // With waitForReaders, replace() and update() return only once no reader sees the old value any
 // more, so whatever it pointed to (listeners) may be freed then; they must therefore never run on
@@ -25,7 +26,7 @@ namespace Tr {
 // aliases) the old value is freed by a later change, or by the destructor, once each epoch's
 // counter was seen empty after the change (a reader of it may sit in either epoch, because the
 // change before did not wait).
-template <class T, bool waitForReaders = true> class MidiSnapshot {
+template <class T, bool waitForReaders = true> class alignas(64) MidiSnapshot {
 public:
     class Reader {
     public:
@@ -34,7 +35,7 @@ public:
             // becomes non-empty meanwhile is seen by the next reader
             if (snapshot.empty_.load(std::memory_order_acquire)) {
                 counter_ = nullptr;
-                value_ = &emptyValue();
+                value_ = &snapshot.emptyValue_;
                 return;
             }
             counter_ = snapshot.enter();
@@ -55,9 +56,7 @@ public:
         const T* value_;
     };
 
-    MidiSnapshot() : current_(new T()), empty_(isEmpty(*current_.load())) {
-        emptyValue(); // made here, never on an input thread
-    }
+    MidiSnapshot() : current_(new T()) { empty_.store(isEmpty(*current_.load())); }
     ~MidiSnapshot() {
         delete current_.load();
         for (const Retired& retired : retired_)
@@ -99,10 +98,6 @@ private:
 
     bool drained(int epoch) const { return counters_[epoch].load(std::memory_order_acquire) == 0; }
 
-    static const T& emptyValue() {
-        static const T* const value = new T(); // never freed: readers may outlive static objects
-        return *value;
-    }
     static bool isEmpty(const T& value) {
         if constexpr (std::is_pointer_v<T>)
             return value == nullptr;
@@ -137,11 +132,14 @@ private:
         }
     }
 
-    std::mutex writer_;
-    std::atomic<const T*> current_;
-    std::atomic<bool> empty_; // whether current_ is empty; stored after it
+    // what readers touch first, together
+    std::atomic<bool> empty_{true}; // whether current_ is empty; stored after it
+    const T emptyValue_{};
     std::atomic<int> epoch_{0};
     mutable std::atomic<int> counters_[2] = {0, 0};
+    std::atomic<const T*> current_;
+    // writers only
+    std::mutex writer_;
     std::vector<Retired> retired_; // guarded by writer_
 };
 
