@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-// Wraps a MIDI system and times every input delivery on the input thread, apart for the first
-// message of a cycle and for the messages after it: what the first one costs beyond the others
-// is the price of caches gone cold while the engine slept between two cycles.
+// Wraps a MIDI system and times every input delivery on the input thread, the first message of
+// each cycle apart from the messages after it: what the first one costs beyond the others is the
+// price of caches gone cold while the engine slept between two cycles.
 class CycleTimedMidiSystem final : public Platform::MidiSystem {
 public:
     struct Figures {
