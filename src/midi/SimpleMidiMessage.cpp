@@ -28,6 +28,35 @@ bool isValidVariable(int index) {
     return index >= 0 && index < kVariableIndexCount;
 }
 
+// One field of a message (channel, value 1 or value 2) as normalise sees it.
+struct FieldRule {
+    uint32_t anyFlag;
+    uint32_t setVarFlag;
+    int variable;                // the variable to set from the field
+    VString anyOutgoing;         // said when an outgoing action asks for any value
+    const char* setVarOutgoing;  // said when an outgoing action asks to set a variable
+    const char* variableMissing; // said when the variable to set is not a valid one
+};
+
+// Drops the flags the field cannot have, saying why; a field taking any value keeps none.
+void normaliseField(const FieldRule& rule, bool incoming, uint32_t& flags, VarOrNumber& field,
+                    Vorn::ErrorMessageCallback* errors) {
+    if (!incoming && (flags & rule.anyFlag) != 0) {
+        reportTo(errors, Vorn::kLevelInfo, rule.anyOutgoing);
+        flags &= ~rule.anyFlag;
+    }
+    if (!incoming && (flags & rule.setVarFlag) != 0) {
+        reportTo(errors, Vorn::kLevelInfo, rule.setVarOutgoing);
+        flags &= ~rule.setVarFlag;
+    }
+    if ((flags & rule.setVarFlag) != 0 && !isValidVariable(rule.variable)) {
+        flags &= ~rule.setVarFlag;
+        reportTo(errors, Vorn::kLevelWarning, rule.variableMissing);
+    }
+    if ((flags & rule.anyFlag) != 0)
+        field = VarOrNumber();
+}
+
 // The text of a given value in descriptions: "60 (0x3C)" or the variable's name.
 VString givenText(const VarOrNumber& given) {
     if (given.isVariable)
@@ -139,60 +168,25 @@ void SimpleMidiMessage::set(int type, VarOrNumber channel, VarOrNumber value1, V
 }
 
 void SimpleMidiMessage::normalise(bool incoming, Vorn::ErrorMessageCallback* errors) {
-    using Vorn::kLevelInfo;
-    using Vorn::kLevelWarning;
-    if (Info::hasChannel(type_)) {
-        if (!incoming && (flags_ & kChannelAny) != 0) {
-            reportTo(errors, kLevelInfo, "Cannot send to any channel.");
-            flags_ &= ~kChannelAny;
-        }
-        if (!incoming && (flags_ & kChannelSetVar) != 0) {
-            reportTo(errors, kLevelInfo, "Cannot set variable to channel in outgoing action");
-            flags_ &= ~kChannelSetVar;
-        }
-        if ((flags_ & kChannelSetVar) != 0 && !isValidVariable(channelVar_)) {
-            flags_ &= ~kChannelSetVar;
-            reportTo(errors, kLevelWarning, "Variable to set channel is not given.");
-        }
-        if ((flags_ & kChannelAny) != 0)
-            channel_ = VarOrNumber();
-    }
-    if (Info::hasValue1(type_)) {
-        if (!incoming && (flags_ & kValue1Any) != 0) {
-            reportTo(
-                errors, kLevelInfo,
-                VString::format("Cannot send and set a variable to %s.", Info::value1Name(type_)));
-            flags_ &= ~kValue1Any;
-        }
-        if (!incoming && (flags_ & kValue1SetVar) != 0) {
-            reportTo(errors, kLevelInfo, "Cannot set variable to value 1 in outgoing action");
-            flags_ &= ~kValue1SetVar;
-        }
-        if ((flags_ & kValue1SetVar) != 0 && !isValidVariable(value1Var_)) {
-            flags_ &= ~kValue1SetVar;
-            reportTo(errors, kLevelWarning, "Variable to set to value1 is not specified.");
-        }
-        if ((flags_ & kValue1Any) != 0)
-            value1_ = VarOrNumber();
-    }
-    if (Info::hasValue2(type_)) {
-        if (!incoming && (flags_ & kValue2Any) != 0) {
-            reportTo(
-                errors, kLevelInfo,
-                VString::format("Cannot send and set a variable to %s.", Info::value2Name(type_)));
-            flags_ &= ~kValue2Any;
-        }
-        if (!incoming && (flags_ & kValue2SetVar) != 0) {
-            reportTo(errors, kLevelInfo, "Cannot set variable to value 2 in outgoing action");
-            flags_ &= ~kValue2SetVar;
-        }
-        if ((flags_ & kValue2SetVar) != 0 && !isValidVariable(value2Var_)) {
-            flags_ &= ~kValue2SetVar;
-            reportTo(errors, kLevelWarning, "Variable to set to value 2 is not specified.");
-        }
-        if ((flags_ & kValue2Any) != 0)
-            value2_ = VarOrNumber();
-    }
+    if (Info::hasChannel(type_))
+        normaliseField({kChannelAny, kChannelSetVar, channelVar_, "Cannot send to any channel.",
+                        "Cannot set variable to channel in outgoing action",
+                        "Variable to set channel is not given."},
+                       incoming, flags_, channel_, errors);
+    if (Info::hasValue1(type_))
+        normaliseField(
+            {kValue1Any, kValue1SetVar, value1Var_,
+             VString::format("Cannot send and set a variable to %s.", Info::value1Name(type_)),
+             "Cannot set variable to value 1 in outgoing action",
+             "Variable to set to value1 is not specified."},
+            incoming, flags_, value1_, errors);
+    if (Info::hasValue2(type_))
+        normaliseField(
+            {kValue2Any, kValue2SetVar, value2Var_,
+             VString::format("Cannot send and set a variable to %s.", Info::value2Name(type_)),
+             "Cannot set variable to value 2 in outgoing action",
+             "Variable to set to value 2 is not specified."},
+            incoming, flags_, value2_, errors);
 }
 
 bool SimpleMidiMessage::advanceControlChange14(State& state, const uint8_t* data, int /*length*/,

@@ -143,6 +143,14 @@ std::string portShortName(const std::string& prefix, const std::string& id) {
     return name;
 }
 
+// The lowest slot not in use, or -1 when all are.
+template <typename Slot> int freeSlot(const std::array<Slot, kMaxPorts>& slots) {
+    for (int index = 0; index < kMaxPorts; ++index)
+        if (slots[index].state.load() == kFree)
+            return index;
+    return -1;
+}
+
 } // namespace
 
 struct JackMidiSystem::State {
@@ -177,6 +185,17 @@ struct JackMidiSystem::State {
 
     bool connect();
     void disconnectLocked();
+    // Whether a port can be opened now; if not, error says why.
+    bool connectedLocked(std::string& error) const {
+        if (client.load() && alive.load())
+            return true;
+        error = "no JACK server";
+        return false;
+    }
+    // The name of the client's port that connects to the port id of another client, which must
+    // have peerFlag (JackPortIsOutput for an input of ours).
+    MidiResult peerPortNameLocked(const std::string& id, unsigned long peerFlag, const char* prefix,
+                                  std::string& shortName, std::string& error) const;
     void notify() {
         std::lock_guard<std::mutex> hold(listenerMutex);
         if (listener)
@@ -342,6 +361,26 @@ void JackMidiSystem::State::releaseOutputLocked(int index) {
     jack_ringbuffer_free(slot.ring);
     slot.ring = nullptr;
     slot.state.store(kFree);
+}
+
+MidiResult JackMidiSystem::State::peerPortNameLocked(const std::string& id, unsigned long peerFlag,
+                                                     const char* prefix, std::string& shortName,
+                                                     std::string& error) const {
+    if (!options.activate) {
+        error = "this JACK client only lists ports";
+        return MidiResult::kFailed;
+    }
+    if (!connectedLocked(error))
+        return MidiResult::kFailed;
+    jack_port_t* peer = jack_port_by_name(client.load(), id.c_str());
+    if (!peer || !(jack_port_flags(peer) & peerFlag)) {
+        error = "no such JACK port";
+        return MidiResult::kNoSuchPort;
+    }
+    // room for the client's name, the colon and the final NUL within JACK's limit on a full name
+    shortName = portShortName(prefix, id)
+                    .substr(0, static_cast<size_t>(jack_port_name_size()) - ownName.size() - 2);
+    return MidiResult::kOk;
 }
 
 void JackMidiSystem::State::parkLocked(jack_port_t* port, const char* direction, int index) {
@@ -652,31 +691,19 @@ std::vector<MidiPortInfo> JackMidiSystem::ports(bool isInput) {
 MidiResult JackMidiSystem::openInput(const std::string& id, MidiInputCallback& callback,
                                      std::unique_ptr<MidiInputPort>& port, std::string& error) {
     std::lock_guard<std::mutex> hold(state_->mutex);
-    if (!state_->options.activate) {
-        error = "this JACK client only lists ports";
-        return MidiResult::kFailed;
-    }
-    if (!state_->client || !state_->alive.load()) {
-        error = "no JACK server";
-        return MidiResult::kFailed;
-    }
-    jack_port_t* source = jack_port_by_name(state_->client, id.c_str());
-    if (!source || !(jack_port_flags(source) & JackPortIsOutput)) {
-        error = "no such JACK port";
-        return MidiResult::kNoSuchPort;
-    }
-    const std::string shortName = portShortName("in ", id).substr(
-        0, static_cast<size_t>(jack_port_name_size()) - state_->ownName.size() - 2);
+    std::string shortName;
+    const MidiResult found =
+        state_->peerPortNameLocked(id, JackPortIsOutput, "in ", shortName, error);
+    if (found != MidiResult::kOk)
+        return found;
     return registerInputLocked(shortName, id, callback, port, error);
 }
 
 MidiResult JackMidiSystem::openOwnInput(const std::string& name, MidiInputCallback& callback,
                                         std::unique_ptr<MidiInputPort>& port, std::string& error) {
     std::lock_guard<std::mutex> hold(state_->mutex);
-    if (!state_->client || !state_->alive.load()) {
-        error = "no JACK server";
+    if (!state_->connectedLocked(error))
         return MidiResult::kFailed;
-    }
     return registerInputLocked(name, std::string(), callback, port, error);
 }
 
@@ -685,10 +712,8 @@ MidiResult JackMidiSystem::registerInputLocked(const std::string& shortName,
                                                MidiInputCallback& callback,
                                                std::unique_ptr<MidiInputPort>& port,
                                                std::string& error) {
-    int index = 0;
-    while (index < kMaxPorts && state_->inputs[index].state.load() != kFree)
-        ++index;
-    if (index == kMaxPorts) {
+    const int index = freeSlot(state_->inputs);
+    if (index < 0) {
         error = "too many open JACK ports";
         return MidiResult::kFailed;
     }
@@ -715,22 +740,11 @@ MidiResult JackMidiSystem::registerInputLocked(const std::string& shortName,
 MidiResult JackMidiSystem::openOutput(const std::string& id, std::unique_ptr<MidiOutputPort>& port,
                                       std::string& error) {
     std::lock_guard<std::mutex> hold(state_->mutex);
-    if (!state_->options.activate) {
-        error = "this JACK client only lists ports";
-        return MidiResult::kFailed;
-    }
-    if (!state_->client || !state_->alive.load()) {
-        error = "no JACK server";
-        return MidiResult::kFailed;
-    }
-    jack_port_t* target = jack_port_by_name(state_->client, id.c_str());
-    if (!target || !(jack_port_flags(target) & JackPortIsInput)) {
-        error = "no such JACK port";
-        return MidiResult::kNoSuchPort;
-    }
-    const std::string shortName =
-        portShortName("out ", id)
-            .substr(0, static_cast<size_t>(jack_port_name_size()) - state_->ownName.size() - 2);
+    std::string shortName;
+    const MidiResult found =
+        state_->peerPortNameLocked(id, JackPortIsInput, "out ", shortName, error);
+    if (found != MidiResult::kOk)
+        return found;
     return registerOutputLocked(shortName, id, port, error);
 }
 
@@ -738,10 +752,8 @@ MidiResult JackMidiSystem::openOwnOutput(const std::string& name,
                                          std::unique_ptr<MidiOutputPort>& port,
                                          std::string& error) {
     std::lock_guard<std::mutex> hold(state_->mutex);
-    if (!state_->client || !state_->alive.load()) {
-        error = "no JACK server";
+    if (!state_->connectedLocked(error))
         return MidiResult::kFailed;
-    }
     return registerOutputLocked(name, std::string(), port, error);
 }
 
@@ -749,10 +761,8 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
                                                 const std::string& target,
                                                 std::unique_ptr<MidiOutputPort>& port,
                                                 std::string& error) {
-    int index = 0;
-    while (index < kMaxPorts && state_->outputs[index].state.load() != kFree)
-        ++index;
-    if (index == kMaxPorts) {
+    const int index = freeSlot(state_->outputs);
+    if (index < 0) {
         error = "too many open JACK ports";
         return MidiResult::kFailed;
     }
