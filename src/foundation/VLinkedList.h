@@ -9,17 +9,10 @@ namespace Vorn {
 // paths. A node is in at most one list at a time; the lists own no nodes. Not thread-safe; the
 // owner locks around them.
 
-// Last in, first out.
-template <class T> class VLinkedListStack {
+// What the three lists share: a chain of nodes from the head, and their count.
+template <class T> class VLinkedListChain {
 public:
-    void push(T* node) {
-        assert(node != nullptr);
-        node->next = m_head;
-        m_head = node;
-        ++m_count;
-    }
-
-    // The most recently pushed node, unlinked; nullptr when empty.
+    // The head node, unlinked; nullptr when empty.
     T* pop() {
         T* const node = m_head;
         if (node != nullptr) {
@@ -39,59 +32,59 @@ public:
         m_count = 0;
     }
 
-private:
+protected:
     T* m_head = nullptr;
     int m_count = 0;
 };
 
+// Last in, first out.
+template <class T> class VLinkedListStack : public VLinkedListChain<T> {
+public:
+    void push(T* node) {
+        assert(node != nullptr);
+        node->next = this->m_head;
+        this->m_head = node;
+        ++this->m_count;
+    }
+};
+
 // First in, first out.
-template <class T> class VLinkedListQueue {
+template <class T> class VLinkedListQueue : public VLinkedListChain<T> {
 public:
     void append(T* node) {
         assert(node != nullptr);
         node->next = nullptr;
         if (m_tail == nullptr) {
-            m_head = node;
+            this->m_head = node;
         } else {
             m_tail->next = node;
         }
         m_tail = node;
-        ++m_count;
+        ++this->m_count;
     }
 
     // The oldest node, unlinked; nullptr when empty.
     T* pop() {
-        T* const node = m_head;
-        if (node != nullptr) {
-            m_head = node->next;
-            if (m_head == nullptr) {
-                m_tail = nullptr;
-            }
-            node->next = nullptr;
-            --m_count;
+        T* const node = VLinkedListChain<T>::pop();
+        if (this->m_head == nullptr) {
+            m_tail = nullptr;
         }
         return node;
     }
 
-    T* head() const { return m_head; }
     T* tail() const { return m_tail; }
-    int count() const { return m_count; }
-    bool isEmpty() const { return m_head == nullptr; }
     void clear() {
-        m_head = nullptr;
+        VLinkedListChain<T>::clear();
         m_tail = nullptr;
-        m_count = 0;
     }
 
 private:
-    T* m_head = nullptr;
     T* m_tail = nullptr;
-    int m_count = 0;
 };
 
 // Kept in ascending order by a caller-supplied comparison; nodes that compare equal stay in the
 // order they were inserted. Insertion walks the list, so it suits short lists.
-template <class T> class VLinkedListSorted {
+template <class T> class VLinkedListSorted : public VLinkedListChain<T> {
 public:
     class Compare {
     public:
@@ -105,38 +98,17 @@ public:
 
     void insert(T* node) {
         assert(node != nullptr);
-        T** link = &m_head;
+        T** link = &this->m_head;
         while (*link != nullptr && m_comparator->compare(*link, node) <= 0) {
             link = &(*link)->next;
         }
         node->next = *link;
         *link = node;
-        ++m_count;
-    }
-
-    // The first (smallest) node, unlinked; nullptr when empty.
-    T* pop() {
-        T* const node = m_head;
-        if (node != nullptr) {
-            m_head = node->next;
-            node->next = nullptr;
-            --m_count;
-        }
-        return node;
-    }
-
-    T* head() const { return m_head; }
-    int count() const { return m_count; }
-    bool isEmpty() const { return m_head == nullptr; }
-    void clear() {
-        m_head = nullptr;
-        m_count = 0;
+        ++this->m_count;
     }
 
 private:
     const Compare* m_comparator;
-    T* m_head = nullptr;
-    int m_count = 0;
 };
 
 } // namespace Vorn
