@@ -86,9 +86,14 @@ void TRuntimeDispatcherImpl::enqueue(TRuntimeEvent* node, int delayMillis) {
     }
 }
 
-void TRuntimeDispatcherImpl::reportOverflow() {
-    Vorn::reportError("engine queue overflow");
-    Vorn::sleepMillis(1);
+void TRuntimeDispatcherImpl::finishPost(bool queued) {
+    if (!queued) {
+        Vorn::reportError("engine queue overflow");
+        Vorn::sleepMillis(1);
+        return;
+    }
+    if (thread_)
+        thread_->wake();
 }
 
 void TRuntimeDispatcherImpl::postOutgoing(const TTransContext& context, int delayMillis) {
@@ -110,12 +115,7 @@ void TRuntimeDispatcherImpl::postOutgoing(const TTransContext& context, int dela
             queued = true;
         }
     }
-    if (!queued) {
-        reportOverflow();
-        return;
-    }
-    if (thread_)
-        thread_->wake();
+    finishPost(queued);
 }
 
 void TRuntimeDispatcherImpl::postIncoming(const TTransEvent& event) {
@@ -148,12 +148,7 @@ void TRuntimeDispatcherImpl::postIncoming(const TTransEvent& event) {
             queued = true;
         }
     }
-    if (!queued) {
-        reportOverflow();
-        return;
-    }
-    if (thread_)
-        thread_->wake();
+    finishPost(queued);
 }
 
 int TRuntimeDispatcherImpl::dispatchOne(Queue queue) {

@@ -145,7 +145,9 @@ private:
     // Under the lock: a free node for this queue, or nullptr when the immediate pool is empty.
     TRuntimeEvent* takeNode(bool delayed);
     void enqueue(TRuntimeEvent* node, int delayMillis);
-    static void reportOverflow();
+    // After a post, outside the lock: wakes the thread for a queued node, else reports the
+    // overflow.
+    void finishPost(bool queued);
     // 0 after handling a node, -1 when the queue is empty, else milliseconds until the head is due.
     int dispatchOne(Queue queue);
     void execute(TRuntimeEvent& node);

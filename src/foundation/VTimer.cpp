@@ -237,12 +237,16 @@ int64_t VTimerManager::runPasses(bool threaded) {
     return std::min(earliest - systemMillis(), kMaxWaitMillis);
 }
 
-void VTimerManager::absorbPendingAndDropInactive() {
+void VTimerManager::absorbPending() {
     for (VTimer* timer : pending_) {
         if (std::find(active_.begin(), active_.end(), timer) == active_.end())
             active_.push_back(timer);
     }
     pending_.clear();
+}
+
+void VTimerManager::absorbPendingAndDropInactive() {
+    absorbPending();
     for (size_t i = active_.size(); i-- > 0;) {
         VTimer* timer = active_[i];
         if (!timer)
@@ -307,11 +311,7 @@ VTimerManager::~VTimerManager() {
     bool deactivated = false;
     {
         ScopedLock guard(&lock_);
-        for (VTimer* timer : pending_) {
-            if (std::find(active_.begin(), active_.end(), timer) == active_.end())
-                active_.push_back(timer);
-        }
-        pending_.clear();
+        absorbPending();
         for (size_t i = active_.size(); i-- > 0;) {
             VTimer* timer = active_[i];
             if (!timer) {

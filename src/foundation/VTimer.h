@@ -117,6 +117,8 @@ private:
 
     // Runs passes while the lists keep changing; returns the wait until the next due time.
     int64_t runPasses(bool threaded);
+    // Moves the timers registered since the last pass into the active list.
+    void absorbPending();
     void absorbPendingAndDropInactive();
     // Runs the firing loop of timer with lock_ held (released around timerFired); false when
     // the timer was destroyed inside it.
