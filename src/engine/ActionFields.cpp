@@ -2,6 +2,7 @@
 
 #include "engine/TTransAction.h"
 #include "engine/Variables.h"
+#include "foundation/HexDigit.h"
 #include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 #include "foundation/XmlElement.h"
@@ -21,7 +22,7 @@ int readHexDigits(const VString& text, int position, int count) {
         return -1;
     int value = 0;
     for (int i = position; i < position + count; ++i) {
-        const int digit = hexDigitValue(text.charAt(i));
+        const int digit = Vorn::hexDigitValue(text.charAt(i));
         if (digit < 0)
             return -1;
         value = value * 16 + digit;

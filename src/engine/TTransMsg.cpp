@@ -9,6 +9,7 @@
 #include "engine/TTransList.h"
 #include "engine/TTransStepMath.h"
 #include "engine/TTransUnknownAction.h"
+#include "foundation/HexDigit.h"
 #include "foundation/TStringList.h"
 #include "foundation/VException.h"
 #include "foundation/VStringList.h"
@@ -29,16 +30,6 @@ bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Two characters as a hexadecimal number: leading blanks skipped, any other non-digit gives 0.
 int readFlagValue(const VString& text, int position) {
     int value = 0;
@@ -47,7 +38,7 @@ int readFlagValue(const VString& text, int position) {
         const char c = text.charAt(i);
         if (!digits && isBlank(c))
             continue;
-        const int digit = hexDigit(c);
+        const int digit = Vorn::hexDigitValue(c);
         if (digit < 0)
             return 0;
         value = value * 16 + digit;

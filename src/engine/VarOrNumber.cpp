@@ -3,6 +3,7 @@
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TTransEvent.h"
 #include "engine/Variables.h"
+#include "foundation/HexDigit.h"
 
 #include <limits>
 
@@ -15,16 +16,6 @@ bool isDecimalDigit(char c) {
 }
 
 } // namespace
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int parseInteger(const Vorn::VString& text, int position, int32_t& value) {
     value = 0;
@@ -46,11 +37,11 @@ int parseInteger(const Vorn::VString& text, int position, int32_t& value) {
             hexNegative = text.charAt(digits) == '-';
             ++digits;
         }
-        if (hexDigitValue(text.charAt(digits)) >= 0) {
+        if (Vorn::hexDigitValue(text.charAt(digits)) >= 0) {
             // Hexadecimal is a bit pattern: the low 32 bits are kept.
             uint32_t bits = 0;
-            for (; hexDigitValue(text.charAt(digits)) >= 0; ++digits)
-                bits = bits * 16 + static_cast<uint32_t>(hexDigitValue(text.charAt(digits)));
+            for (; Vorn::hexDigitValue(text.charAt(digits)) >= 0; ++digits)
+                bits = bits * 16 + static_cast<uint32_t>(Vorn::hexDigitValue(text.charAt(digits)));
             if (hexNegative)
                 bits = 0u - bits;
             value = static_cast<int32_t>(bits);

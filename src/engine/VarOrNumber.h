@@ -34,7 +34,4 @@ struct VarOrNumber {
 // ones keep their low 32 bits, so 0xFFFFFFFF is -1.
 int parseInteger(const Vorn::VString& text, int position, int32_t& value);
 
-// 0-15 for a hexadecimal digit of either case, else -1.
-int hexDigitValue(char c);
-
 } // namespace Tr

@@ -1,6 +1,7 @@
 #include "foundation/TIniFile.h"
 
 #include "foundation/ErrorMessages.h"
+#include "foundation/HexDigit.h"
 #include "foundation/SystemClock.h"
 #include "foundation/VException.h"
 
@@ -21,16 +22,6 @@ const Vorn::TStringList& emptySection() {
 bool isSectionHeader(const VString& line) {
     int length = line.length();
     return length >= 4 && line.charAt(0) == '[' && line.charAt(length - 1) == ']';
-}
-
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hexValue(char c) {
-    if (c <= '9')
-        return c - '0';
-    return (c | 0x20) - 'a' + 10;
 }
 
 VString directoryOf(const VString& path) {
@@ -267,11 +258,11 @@ int TIniFile::readItem(const VString& text, int position, VString& item) {
     while (index < headerEnd && text.charAt(index) >= 1 && text.charAt(index) <= 32)
         ++index;
     for (; index<headerEnd&& static_cast<unsigned char>(text.charAt(index))> 32; ++index) {
-        if (!isHexDigit(text.charAt(index))) {
+        if (Vorn::hexDigitValue(text.charAt(index)) < 0) {
             length = 0;
             break;
         }
-        length = length * 16 + hexValue(text.charAt(index));
+        length = length * 16 + Vorn::hexDigitValue(text.charAt(index));
     }
     if (text.length() - position - 4 < length)
         throw Vorn::VException("illegal ini format");

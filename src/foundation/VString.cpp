@@ -1,5 +1,6 @@
 #include "foundation/VString.h"
 
+#include "foundation/HexDigit.h"
 #include "foundation/Utf.h"
 
 #include <algorithm>
@@ -466,19 +467,12 @@ uint32_t VString::parseHex() const {
         ++text;
     uint32_t value = 0;
     for (; static_cast<unsigned char>(*text) > 32; ++text) {
-        const char c = *text;
-        uint32_t digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        else
+        const int digit = hexDigitValue(*text);
+        if (digit < 0)
             return 0;
         if (value > 0x0FFFFFFF)
             return 0; // more than 32 bits
-        value = (value << 4) | digit;
+        value = (value << 4) | static_cast<uint32_t>(digit);
     }
     return value;
 }

@@ -1,5 +1,6 @@
 #include "foundation/XmlElement.h"
 
+#include "foundation/HexDigit.h"
 #include "foundation/Utf.h"
 #include "foundation/VStreams.h"
 
@@ -103,14 +104,7 @@ void writeEscaped(VMemOutputStream& out, const VString& text, bool inAttribute) 
 }
 
 int digitValue(char c, int base) {
-    int value = 99;
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        value = c - 'A' + 10;
-    }
+    const int value = hexDigitValue(c);
     return value < base ? value : -1;
 }
 

@@ -1,5 +1,6 @@
 #include "midi/MidiManagerDev.h"
 
+#include "foundation/HexDigit.h"
 #include "midi/MidiDeviceFactory.h"
 #include "midi/MidiOutputBase.h"
 
@@ -18,15 +19,8 @@ bool readTypeCode(const VString& options, int position, uint32_t& code) {
         return false;
     uint32_t value = 0;
     for (int i = 0; i < 8; ++i) {
-        const char c = options.charAt(position + i);
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
+        const int digit = Vorn::hexDigitValue(options.charAt(position + i));
+        if (digit < 0)
             return false;
         value = value << 4 | uint32_t(digit);
     }

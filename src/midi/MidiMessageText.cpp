@@ -2,6 +2,7 @@
 
 #include "engine/VarOrNumber.h"
 #include "engine/Variables.h"
+#include "foundation/HexDigit.h"
 
 #include <vector>
 
@@ -92,8 +93,8 @@ std::vector<Token> tokenize(const VString& compact) {
     for (int i = 0; i < compact.length(); i += 2) {
         const VString text = compact.substring(i, 2);
         const int variable = variableIndexAt(compact, i);
-        const int high = hexDigitValue(compact.charAt(i));
-        const int low = hexDigitValue(compact.charAt(i + 1));
+        const int high = Vorn::hexDigitValue(compact.charAt(i));
+        const int low = Vorn::hexDigitValue(compact.charAt(i + 1));
         if (variable >= 0)
             tokens.push_back({Token::kVariable, variable, text});
         else if (text.length() == 2 && high >= 0 && low >= 0)

@@ -4,6 +4,7 @@
 #include "engine/VarOrNumber.h"
 #include "engine/Variables.h"
 #include "foundation/ErrorMessages.h"
+#include "foundation/HexDigit.h"
 #include "midi/MidiMessageText.h"
 #include "midi/MidiVariables.h"
 
@@ -76,8 +77,8 @@ bool RawMidiMessage::setText(const VString& text, Vorn::ErrorMessageCallback* er
             variables.push_back({variable, i});
             continue;
         }
-        const int high = hexDigitValue(compact.charAt(2 * i));
-        const int low = hexDigitValue(compact.charAt(2 * i + 1));
+        const int high = Vorn::hexDigitValue(compact.charAt(2 * i));
+        const int low = Vorn::hexDigitValue(compact.charAt(2 * i + 1));
         if (high < 0 || low < 0) {
             reportError(errors, VString::format("\"%s\" is not a valid variable.",
                                                 compact.substring(2 * i, 2).c_str()));

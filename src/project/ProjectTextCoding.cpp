@@ -1,6 +1,6 @@
 #include "project/ProjectTextCoding.h"
 
-#include "engine/VarOrNumber.h"
+#include "foundation/HexDigit.h"
 
 #include <string>
 
@@ -45,9 +45,10 @@ VString unescapeProjectText(const VString& text) {
         const char* letter = c != 0 ? std::char_traits<char>::find(kEscapeLetters, 7, c) : nullptr;
         if (letter) {
             out += static_cast<char>(0x07 + (letter - kEscapeLetters));
-        } else if (c == 'x' && i + 2 < in.size() && hexDigitValue(in[i + 1]) >= 0 &&
-                   hexDigitValue(in[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigitValue(in[i + 1]) * 16 + hexDigitValue(in[i + 2]));
+        } else if (c == 'x' && i + 2 < in.size() && Vorn::hexDigitValue(in[i + 1]) >= 0 &&
+                   Vorn::hexDigitValue(in[i + 2]) >= 0) {
+            out += static_cast<char>(Vorn::hexDigitValue(in[i + 1]) * 16 +
+                                     Vorn::hexDigitValue(in[i + 2]));
             i += 2;
         } else {
             out += c;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/HexDigit.h"
 #include "foundation/VString.h"
 #include "midi/MidiDeviceFactory.h"
 #include "midi/MidiInputBase.h"
@@ -19,14 +20,8 @@ inline std::vector<uint8_t> hex(const std::string& text) {
     std::vector<uint8_t> result;
     int high = -1;
     for (const char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else
+        const int digit = Vorn::hexDigitValue(c);
+        if (digit < 0)
             continue;
         if (high < 0) {
             high = digit;

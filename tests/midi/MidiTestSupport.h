@@ -4,6 +4,7 @@
 #include "engine/VarOrNumber.h"
 #include "engine/Variables.h"
 #include "foundation/ErrorMessages.h"
+#include "foundation/HexDigit.h"
 #include "foundation/VString.h"
 #include "midi/MIDIAlias.h"
 #include "midi/MidiMessageType.h"
@@ -45,7 +46,7 @@ inline std::vector<uint8_t> bytes(const char* hex) {
     std::vector<uint8_t> result;
     int high = -1;
     for (const char* p = hex; *p; ++p) {
-        const int digit = Tr::hexDigitValue(*p);
+        const int digit = Vorn::hexDigitValue(*p);
         if (digit < 0)
             continue;
         if (high < 0) {
