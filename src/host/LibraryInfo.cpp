@@ -2,6 +2,8 @@
 
 namespace Vorn {
 
-const char* libraryVersion() { return CORVANE_VERSION; }
+const char* libraryVersion() {
+    return CORVANE_VERSION;
+}
 
 } // namespace Vorn

@@ -1,6 +1,6 @@
+#include "foundation/TIniFile.h"
 #include "foundation/ErrorMessageCollector.h"
 #include "foundation/ErrorMessages.h"
-#include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 #include "platform/fake/FakeFileSystem.h"
 
@@ -142,7 +142,7 @@ TEST(TIniFile, TypedValues) {
         const char* value;
         bool expected;
     };
-    const BoolCase bools[] = {{"yes", true}, {"True", true}, {"1", true},  {"no", false},
+    const BoolCase bools[] = {{"yes", true}, {"True", true},   {"1", true}, {"no", false},
                               {"0", false},  {"false", false}, {"", true}};
     for (const BoolCase& c : bools) {
         ini.setValue("Se", "b", c.value);
@@ -214,8 +214,10 @@ TEST(TIniFile, SaveFailuresKeepTheOldFileAndLeaveNoTemporary) {
         {"four creation failures are retried", {.createNew = 4}, "", true},
         {"write fails", {.write = true}, "ERROR: inifile: cannot write to temp file: /d/", false},
         {"close fails", {.close = true}, "ERROR: inifile: cannot close temp file: /d/", false},
-        {"rename fails", {.replace = 5},
-         "ERROR: inifile: could not rename temp file to: /d/p.crvp\n", false},
+        {"rename fails",
+         {.replace = 5},
+         "ERROR: inifile: could not rename temp file to: /d/p.crvp\n",
+         false},
         {"rename retried", {.replace = 4}, "", true},
     };
     for (const Case& c : cases) {
@@ -228,8 +230,7 @@ TEST(TIniFile, SaveFailuresKeepTheOldFileAndLeaveNoTemporary) {
         ReportedErrors errors;
         EXPECT_EQ(ini.save(), c.saved) << c.name;
         EXPECT_EQ(errors.text().substr(0, std::string(c.message).size()), c.message) << c.name;
-        EXPECT_EQ(files.file("/d/p.crvp"), c.saved ? "[New]\nk=v\n\n" : "[Old]\nk=v\n\n")
-            << c.name;
+        EXPECT_EQ(files.file("/d/p.crvp"), c.saved ? "[New]\nk=v\n\n" : "[Old]\nk=v\n\n") << c.name;
         EXPECT_EQ(files.fileNames(), std::set<std::string>{"/d/p.crvp"}) << c.name;
     }
 }
