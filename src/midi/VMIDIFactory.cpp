@@ -40,11 +40,6 @@ std::string withoutPrefix(const std::string& text, const char* prefix) {
     return startsWithIgnoringCase(text, prefix) ? text.substr(std::strlen(prefix)) : text;
 }
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 std::vector<std::string> namesOf(const std::vector<VMIDIFactory::PortInfo>& ports) {
     std::vector<std::string> names;
     for (const VMIDIFactory::PortInfo& port : ports)
@@ -150,7 +145,7 @@ bool VMIDIFactory::isUsedInPortName(const std::string& text) const {
 std::string VMIDIFactory::displayName(const std::string& sideName, bool isInput) const {
     std::string name = withoutPrefix(sideName, isInput ? "To " : "From ");
     const std::string suffix = isInput ? "Virtual In" : "Virtual Out";
-    if (!endsWith(name, suffix))
+    if (!name.ends_with(suffix))
         name += " " + suffix;
     if (!shortBaseName_.empty()) {
         const size_t at = name.find(shortBaseName_);
