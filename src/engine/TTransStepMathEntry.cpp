@@ -73,7 +73,7 @@ public:
         if (rest.size() < word.size())
             return false;
         if (syntax_ == kStored)
-            return rest.substr(0, word.size()) == word;
+            return rest.starts_with(word);
         for (size_t i = 0; i < word.size(); ++i) {
             if (upperAscii(rest[i]) != upperAscii(word[i]))
                 return false;
