@@ -14,6 +14,7 @@
 #include "midi/MidiSystemFactory.h"
 #include "midi/TTransMidiAction.h"
 #include "platform/MidiSystem.h"
+#include "project/RegisterAllActions.h"
 
 #include "../tests/midi/MidiTestSupport.h"
 #include "CountingAllocator.h"
@@ -137,7 +138,7 @@ private:
 const uint8_t noteOn[3] = {0x90, 0x3C, 0x40};
 
 void MatchedNoteOnToControlChange(benchmark::State& state) {
-    Tr::registerMidiActions();
+    Tr::registerAllActions();
     Translation translation(state.range(0));
     CountingMidiSystem& system = translation.system;
     if (!translation.opened()) {
@@ -164,7 +165,7 @@ void MatchedNoteOnToControlChange(benchmark::State& state) {
 void ColdCycleOfNoteOnToControlChange(benchmark::State& state) {
     constexpr size_t kEvictBytes = size_t(64) << 20;
     constexpr int kMessagesPerCycle = 53;
-    Tr::registerMidiActions();
+    Tr::registerAllActions();
     Translation translation(0);
     CountingMidiSystem& system = translation.system;
     if (!translation.opened()) {

@@ -1,13 +1,12 @@
 // Loading and saving a project of 10,000 translators (10 presets of 1,000), from and to its
 // file text. The resident-set peak of the process is reported as a counter (kilobytes).
-#include "engine/TActionRegistry.h"
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TPresetHandler.h"
 #include "foundation/TIniFile.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MIDIRouter.h"
-#include "midi/TTransMidiAction.h"
 #include "platform/fake/FakeFileSystem.h"
+#include "project/RegisterAllActions.h"
 #include "project/TProjectFile.h"
 
 #include <benchmark/benchmark.h>
@@ -55,8 +54,7 @@ void reportPeak(benchmark::State& state) {
 }
 
 void BM_LoadProject(benchmark::State& state) {
-    Tr::registerEngineActions();
-    Tr::registerMidiActions();
+    Tr::registerAllActions();
     const std::string text = projectText();
     Project project;
     project.files.setFile("/bench.crvp", text);
@@ -69,8 +67,7 @@ void BM_LoadProject(benchmark::State& state) {
 BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
 
 void BM_SaveProject(benchmark::State& state) {
-    Tr::registerEngineActions();
-    Tr::registerMidiActions();
+    Tr::registerAllActions();
     Project project;
     project.files.setFile("/bench.crvp", projectText());
     project.file.loadFromFile("/bench.crvp", nullptr, false);

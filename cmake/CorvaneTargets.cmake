@@ -8,11 +8,15 @@ endfunction()
 
 # Every <Name>Test.cpp of a tests/ folder is one GoogleTest program labelled with the folder's
 # name; <Name>ThreadsTest.cpp is also labelled "threads" (run again under ThreadSanitizer).
+# EXCLUDE names tests that this build cannot make (a backend they need is off).
 function(corvane_test_folder folder)
-    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LINK;EXCLUDE" ${ARGN})
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
     foreach(source IN LISTS test_sources)
         get_filename_component(test_name ${source} NAME_WE)
+        if(test_name IN_LIST ARG_EXCLUDE)
+            continue()
+        endif()
         set(labels ${folder})
         if(test_name MATCHES "ThreadsTest$")
             list(APPEND labels threads)

@@ -5,6 +5,7 @@
 #include "engine/TTransAction.h"
 #include "engine/TTransUnknownAction.h"
 #include "foundation/VException.h"
+#include "project/RegisterAllActions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,7 @@ void checkRoundTrip(const Tr::TTransAction& action, bool incoming) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Tr::registerEngineActions();
+    Tr::registerAllActions();
     const Vorn::VString text(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const bool incoming : {true, false}) {
         Tr::TTransUnknownAction unknown(incoming);

@@ -1,7 +1,6 @@
 // Loads arbitrary INI text as a project and saves it twice: both saves must give the same text,
 // and what was saved must load again (it always carries a version). Nothing may fail but by an
 // exception.
-#include "engine/TActionRegistry.h"
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TPresetHandler.h"
 #include "foundation/ErrorMessageCollector.h"
@@ -9,8 +8,8 @@
 #include "foundation/VException.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MIDIRouter.h"
-#include "midi/TTransMidiAction.h"
 #include "platform/fake/FakeFileSystem.h"
+#include "project/RegisterAllActions.h"
 #include "project/TProjectFile.h"
 
 #include <cstdlib>
@@ -50,8 +49,7 @@ struct Project {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Tr::registerEngineActions();
-    Tr::registerMidiActions();
+    Tr::registerAllActions();
     Project project;
     if (!project.load(std::string(reinterpret_cast<const char*>(data), size)))
         return 0;

@@ -3,9 +3,9 @@
 // cannot read must be kept: the unparsed remainder is the tail of the options given, it is
 // reported, and the written options end with it. Written options and the clipboard record read
 // back to the same translator.
-#include "engine/TActionRegistry.h"
 #include "engine/TErrorMessageHandler.h"
 #include "engine/TTransMsg.h"
+#include "project/RegisterAllActions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +40,7 @@ bool endsWith(const Vorn::VString& text, const Vorn::VString& tail) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Tr::registerEngineActions();
+    Tr::registerAllActions();
     std::string_view input(reinterpret_cast<const char*>(data), size);
     const Vorn::VString incoming(takeLine(input));
     const Vorn::VString outgoing(takeLine(input));

@@ -17,6 +17,7 @@
 #include "midi/MidiManager.h"
 #include "midi/MidiSystemFactory.h"
 #include "platform/linux/JackMidiSystem.h"
+#include "project/RegisterAllActions.h"
 
 #include "../../tests/midi/MidiTestSupport.h"
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     }
     const char* source = argc > 1 ? argv[1] : "latency-probe:out";
     const char* target = argc > 2 ? argv[2] : "latency-probe:in";
-    Tr::registerMidiActions();
+    Tr::registerAllActions();
     Platform::JackMidiSystem jack;
     if (!jack.isConnected()) {
         std::fprintf(stderr, "latency-engine: no JACK server\n");

@@ -1,14 +1,12 @@
 #include "cli/LoadedProject.h"
 
-#include "engine/TActionRegistry.h"
 #include "foundation/VException.h"
-#include "midi/TTransMidiAction.h"
+#include "project/RegisterAllActions.h"
 
 namespace Cli {
 
 LoadedProject::LoadedProject() {
-    Tr::registerEngineActions();
-    Tr::registerMidiActions();
+    Tr::registerAllActions();
 }
 
 bool LoadedProject::load(const std::string& path, std::string& failure) {

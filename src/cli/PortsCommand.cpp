@@ -1,6 +1,5 @@
 #include "cli/Commands.h"
 #include "midi/MidiPortNames.h"
-#include "platform/linux/JackMidiSystem.h"
 #include "platform/linux/SystemMidiChoice.h"
 
 #include <cstdio>
@@ -57,8 +56,7 @@ int runPorts(int argc, char** argv) {
     std::unique_ptr<Platform::MidiSystem> system =
         Platform::createSystemMidi(choice, "Corvane ports", logLine, true);
     std::fprintf(stderr, "%s\n", logLine.c_str());
-    const auto* jack = dynamic_cast<const Platform::JackMidiSystem*>(system.get());
-    if (!system || (jack && !jack->isConnected()))
+    if (!system)
         return kExitFailure;
     for (bool isInput : {true, false}) {
         for (const Platform::MidiPortInfo& info : system->ports(isInput)) {

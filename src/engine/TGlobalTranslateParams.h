@@ -11,6 +11,7 @@
 namespace Tr {
 
 class TPresetHandler;
+class TProjectOpener;
 class TTransAction;
 class TTransEngine;
 struct TTransContext;
@@ -104,6 +105,11 @@ public:
     void setOfflineActionListener(TOfflineActionListener* listener) {
         offlineActionListener_.store(listener, std::memory_order_release);
     }
+    // Who opens a project for an action; null while no project master runs.
+    TProjectOpener* projectOpener() const { return projectOpener_.load(std::memory_order_acquire); }
+    void setProjectOpener(TProjectOpener* opener) {
+        projectOpener_.store(opener, std::memory_order_release);
+    }
     // Hands non-zero flags to the activity listener, if one is set.
     void addActivity(uint32_t flags) const;
 
@@ -148,6 +154,7 @@ private:
     std::atomic<TLogListener*> logListener_{nullptr};
     std::atomic<TShowEventsListener*> activityListener_{nullptr};
     std::atomic<TOfflineActionListener*> offlineActionListener_{nullptr};
+    std::atomic<TProjectOpener*> projectOpener_{nullptr};
     std::atomic<TPresetHandler*> presetHandler_{nullptr};
     std::atomic<TTransEngine*> engine_{nullptr};
     std::atomic<TEngineEnabledCallback*> presetChangeReceiver_{nullptr};

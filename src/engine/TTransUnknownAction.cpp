@@ -1,9 +1,8 @@
 #include "engine/TTransUnknownAction.h"
 
 #include "engine/ActionTypes.h"
+#include "engine/OfflineReport.h"
 #include "engine/TActionRegistry.h"
-#include "engine/TGlobalTranslateParams.h"
-#include "engine/TTransContext.h"
 
 namespace Tr {
 
@@ -24,12 +23,7 @@ int TTransUnknownAction::fromString(const Vorn::VString& text) {
 }
 
 bool TTransUnknownAction::execute(TTransContext& context) {
-    TOfflineActionListener* offline =
-        context.globals ? context.globals->offlineActionListener() : nullptr;
-    if (!offline)
-        return false;
-    offline->offlineAction(getDescription());
-    return true;
+    return reportedOffline(*this, context); // live, nobody knows what it would do
 }
 
 int TTransUnknownAction::getType() const {

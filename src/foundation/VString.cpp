@@ -4,6 +4,7 @@
 #include "foundation/Utf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -484,14 +485,24 @@ VString VString::fromInt(int64_t value) {
 }
 
 VString VString::fromDouble(double value) {
-    char pattern[16];
-    std::snprintf(pattern, sizeof pattern, "%%%d.%dlf", 3, 1);
+    constexpr int kWidth = 3;
     char buffer[400]; // the widest double, 309 digits, with sign and decimal fits
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int n = std::snprintf(buffer, sizeof buffer, pattern, value);
-#pragma GCC diagnostic pop
-    return n < 0 ? VString() : VString(buffer, std::min<int>(n, sizeof buffer - 1));
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1).ptr;
+    const int length = int(end - buffer);
+    if (length >= kWidth)
+        return VString(buffer, length);
+    std::string padded(size_t(kWidth - length), ' ');
+    padded.append(buffer, end);
+    return VString(std::string_view(padded));
+}
+
+VString VString::fromDoubleDigits(double value, int significantDigits) {
+    char buffer[64]; // a sign, 17 digits, a point and an exponent at the most
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                   std::chars_format::general, significantDigits)
+                         .ptr;
+    return VString(buffer, int(end - buffer));
 }
 
 VString VString::toHexByte(int value) {

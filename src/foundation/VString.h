@@ -88,8 +88,11 @@ public:
     // Hexadecimal digits after leading bytes 1-32; 0 on any other byte or more than 32 bits.
     uint32_t parseHex() const;
     static VString fromInt(int64_t value);
-    static VString fromDouble(double value); // one decimal: "%3.1lf"
-    static VString toHexByte(int value);     // two upper-case digits of value & 0xFF
+    // Numbers with a fraction are written with a decimal point whatever the C locale says
+    // (inside a host process it may ask for a comma).
+    static VString fromDouble(double value); // one decimal, at least 3 wide: "%3.1lf"
+    static VString fromDoubleDigits(double value, int significantDigits); // "%.<digits>g"
+    static VString toHexByte(int value); // two upper-case digits of value & 0xFF
 
     // Path helpers (separator '/'): the name without its extension, and with a new one.
     VString stripExtension() const;

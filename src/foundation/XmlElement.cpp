@@ -304,7 +304,7 @@ void XmlElement::setIntAttribute(const VString& name, int value) {
 }
 
 void XmlElement::setDoubleAttribute(const VString& name, double value) {
-    setAttribute(name, VString::format("%.9g", value));
+    setAttribute(name, VString::fromDoubleDigits(value, 9));
 }
 
 VString XmlElement::text() const {

@@ -52,7 +52,7 @@ public:
     bool boolAttribute(const VString& name) const;
     void setBoolAttribute(const VString& name, bool flag); // "Y" or "N"
     void setIntAttribute(const VString& name, int value);
-    void setDoubleAttribute(const VString& name, double value); // "%.9g"
+    void setDoubleAttribute(const VString& name, double value); // "%.9g", always a point
 
     // A text node's own text; for an element, the texts of its text-node children joined.
     VString text() const;

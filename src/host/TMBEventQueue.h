@@ -8,7 +8,7 @@
 #include "engine/TProjectRawListener.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/VString.h"
-#include "host/CVMasterListener.h"
+#include "project/CVMasterListener.h"
 #include "host/TCallbackMessage.h"
 #include "host/TGUIEventMonitor.h"
 #include "host/VQueueSyncVarSize.h"

@@ -143,8 +143,8 @@ VString pitchWheelText(const Token& lsb, const Token& msb) {
         return valueField(lsb) + "," + valueField(msb);
     const double v = double(lsb.value | msb.value << 7) - 8192.0;
     if (v > 0)
-        return VString::format("+%3.1f%%", v / 8191.0 * 100.0);
-    return VString::format("%3.1f%%", v / 8192.0 * 100.0);
+        return "+" + VString::fromDouble(v / 8191.0 * 100.0) + "%";
+    return VString::fromDouble(v / 8192.0 * 100.0) + "%";
 }
 
 // Describes messages from tokens[position]; returns false when the message there cannot be

@@ -16,6 +16,17 @@ public:
     virtual bool close() = 0;
 };
 
+// A file that lines are appended to (a log). Each append is written whole, at the end.
+class AppendFile {
+public:
+    virtual ~AppendFile() = default;
+    virtual bool append(const void* data, size_t size) = 0;
+    // The file's size now; -1 when it cannot be told.
+    virtual int64_t size() = 0;
+    // True while path still names this very file (not removed, moved away or replaced).
+    virtual bool isAt(const std::string& path) = 0;
+};
+
 // What status() tells about a regular file.
 struct FileStatus {
     int64_t size = 0;
@@ -33,10 +44,15 @@ public:
     virtual bool status(const std::string& path, FileStatus& status) = 0;
     // Creates the directory and any missing parents; true when it exists afterwards.
     virtual bool createDirectories(const std::string& path) = 0;
+    // The same, but the folders it creates are open to the user only.
+    virtual bool createPrivateDirectories(const std::string& path) = 0;
     // Reads a whole file; false when it cannot be opened or read.
     virtual bool readAll(const std::string& path, std::string& bytes) = 0;
     // Creates a file that did not exist before (never an existing one); null on failure.
     virtual std::unique_ptr<WritableFile> createNew(const std::string& path) = 0;
+    // Opens a regular file to append to, creating it open to the user only. Never through a
+    // symbolic link, and never anything but a regular file: null then, and on any failure.
+    virtual std::unique_ptr<AppendFile> openForAppend(const std::string& path) = 0;
     // Atomically puts `from` in the place of `to` (replacing it when present) and makes the
     // change durable; on failure `to` is as it was.
     virtual bool replace(const std::string& from, const std::string& to) = 0;

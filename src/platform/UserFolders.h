@@ -8,10 +8,11 @@ namespace Platform {
 struct UserFolders {
     std::string configHome;     // the user's configuration folder
     std::string executablePath; // the running program
+    std::string stateHome;      // where the user's programs keep logs and other state
 };
 
-// The real folders: $XDG_CONFIG_HOME (when absolute, else $HOME/.config) and the path of the
-// running executable.
+// The real folders: $XDG_CONFIG_HOME (when absolute, else $HOME/.config), $XDG_STATE_HOME (when
+// absolute, else $HOME/.local/state) and the path of the running executable.
 UserFolders systemUserFolders();
 
 } // namespace Platform

@@ -16,9 +16,9 @@
 #include "midi/MidiStreamParser.h"
 #include "midi/MidiSystemFactory.h"
 #include "midi/OfflineMidiSystem.h"
-#include "midi/TTransMidiAction.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/fake/ManualClock.h"
+#include "project/RegisterAllActions.h"
 #include "project/TCVMaster.h"
 
 #include <algorithm>
@@ -73,7 +73,7 @@ struct OfflineTranslation::Parts final : public OfflineMidiSystem::Sink,
                                          public TLogListener,
                                          public TOfflineActionListener {
     explicit Parts(Output& target) : output(target) {
-        registerMidiActions();
+        registerAllActions();
         manager.addFactory(&factory);
         TCVMaster::Options options;
         options.engine = TTransEngine::Options{true, 0, 0};

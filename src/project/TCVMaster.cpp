@@ -3,7 +3,6 @@
 #include "foundation/VException.h"
 
 #include "devices/DeviceTypes.h"
-#include "engine/TActionRegistry.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTTManager.h"
 #include "engine/TTransList.h"
@@ -15,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramPath.h"
+#include "project/RegisterAllActions.h"
 #include "project/TProjectFile.h"
 
 #include <algorithm>
@@ -67,9 +67,9 @@ TCVMaster::TCVMaster(const Options& options)
     // The virtual port factory starts out with the product's client and base names; the settings
     // choose the short base name.
     aliases_->addProductNamePair(kProductName, kLegacyProductName);
-    registerEngineActions();
-    registerMidiActions();
+    registerAllActions();
     engine_ = std::make_unique<TTransEngine>(options.engine);
+    engine_->globals().setProjectOpener(this);
     projectFile_ = std::make_unique<TProjectFile>(engine_->presetHandler(), router_, *files_);
     currentMaster.store(this);
 }
@@ -299,6 +299,10 @@ bool TCVMaster::openProjectFile(const VString& fileName, bool append, bool start
         startupRecord_ = createStartupRecord();
     startupRecord_->projectFile = fileName;
     return openProject(append, VString(), startAfterLoading, false);
+}
+
+bool TCVMaster::openProjectFromAction(const VString& fileName) {
+    return openProjectFile(fileName, false, true);
 }
 
 bool TCVMaster::openProject(bool append, const VString& /*unused*/, bool startAfterLoading,

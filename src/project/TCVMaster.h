@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TProjectOpener.h"
 #include "engine/TProjectRawListener.h"
 #include "engine/TTransEngine.h"
 #include "foundation/AutoDelete.h"
@@ -7,12 +8,12 @@
 #include "foundation/VLock.h"
 #include "foundation/VString.h"
 #include "foundation/VStringList.h"
-#include "host/CVMasterListener.h"
-#include "host/TMasterLog.h"
 #include "midi/MIDIAliasList.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MidiManagerListeners.h"
 #include "platform/Autostart.h"
+#include "project/CVMasterListener.h"
+#include "project/TMasterLog.h"
 
 #include <atomic>
 #include <cstdio>
@@ -50,7 +51,8 @@ class TCVMaster : public Vorn::AutoDelete,
                   public Vorn::ErrorMessageCallback,
                   public TProjectRawListener,
                   public MidiManagerDeviceControlListener,
-                  public MIDIAliasManager::Listener {
+                  public MIDIAliasManager::Listener,
+                  public TProjectOpener {
 public:
     static constexpr const char* kProductName = "Vorn Corvane";
     static constexpr const char* kLegacyProductName = "Vorn's Corvane";
@@ -151,6 +153,8 @@ public:
     // openProject for that file, as the command line's project parameter does: the current
     // project and its file name stay as they are when the file does not exist.
     bool openProjectFile(const Vorn::VString& fileName, bool append, bool startAfterLoading);
+    // TProjectOpener: openProjectFile in place of the current project, started.
+    bool openProjectFromAction(const Vorn::VString& fileName) override;
     // Empties the file name and removes every preset (which reports the project reset).
     void closeProject();
     // Saves the project to its file (or fileName when given, which then becomes its file).

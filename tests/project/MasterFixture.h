@@ -2,7 +2,7 @@
 
 #include "foundation/SystemClock.h"
 #include "foundation/VTimer.h"
-#include "host/CVMasterListener.h"
+#include "project/CVMasterListener.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MIDIRouter.h"
 #include "midi/MidiManager.h"

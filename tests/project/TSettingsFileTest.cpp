@@ -179,11 +179,17 @@ public:
     bool createDirectories(const std::string& path) override {
         return disk_.createDirectories(path);
     }
+    bool createPrivateDirectories(const std::string& path) override {
+        return disk_.createPrivateDirectories(path);
+    }
     bool readAll(const std::string& path, std::string& bytes) override {
         return disk_.readAll(path, bytes);
     }
     std::unique_ptr<Platform::WritableFile> createNew(const std::string& path) override {
         return disk_.createNew(path);
+    }
+    std::unique_ptr<Platform::AppendFile> openForAppend(const std::string& path) override {
+        return disk_.openForAppend(path);
     }
     bool replace(const std::string& from, const std::string& to) override {
         return disk_.replace(from, to);
@@ -310,14 +316,14 @@ TEST(SettingsLocationTest, NamedAfterTheProgramInTheUserConfigurationFolder) {
         {"", "/opt/bin/corvane", "", "/opt/bin/corvane.crvs"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Tr::settingsFilePath({c.configHome, c.executable}, c.suffix), VString(c.path))
+        EXPECT_EQ(Tr::settingsFilePath({c.configHome, c.executable, ""}, c.suffix), VString(c.path))
             << c.executable;
-    EXPECT_EQ(Tr::legacySettingsFilePath({"/cfg", "/opt/bin/corvane.bin"}),
+    EXPECT_EQ(Tr::legacySettingsFilePath({"/cfg", "/opt/bin/corvane.bin", ""}),
               VString("/opt/bin/corvane.crvs"));
 }
 
 TEST(SettingsLocationTest, ImportsTheFileOfEarlierVersionsOnce) {
-    const Platform::UserFolders folders{"/cfg", "/opt/bin/corvane"};
+    const Platform::UserFolders folders{"/cfg", "/opt/bin/corvane", ""};
     const std::string current = "/cfg/corvane/corvane.crvs";
     const std::string legacy = "/opt/bin/corvane.crvs";
     Platform::FakeFileSystem disk;

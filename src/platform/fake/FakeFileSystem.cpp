@@ -25,6 +25,37 @@ private:
     std::string bytes_;
 };
 
+// Appends straight into the fake's file of that name; a file that is no longer there (removed or
+// replaced away) is no longer at its path.
+class FakeAppendFile final : public AppendFile {
+public:
+    FakeAppendFile(FakeFileSystem& owner, std::string path)
+        : owner_(owner), path_(std::move(path)) {}
+
+    bool append(const void* data, size_t size) override {
+        if (owner_.failures().write)
+            return false;
+        std::lock_guard lock(owner_.mutex_);
+        owner_.files_[path_].append(static_cast<const char*>(data), size);
+        return true;
+    }
+
+    int64_t size() override {
+        std::lock_guard lock(owner_.mutex_);
+        auto found = owner_.files_.find(path_);
+        return found == owner_.files_.end() ? -1 : int64_t(found->second.size());
+    }
+
+    bool isAt(const std::string& path) override {
+        std::lock_guard lock(owner_.mutex_);
+        return path == path_ && owner_.files_.count(path) != 0;
+    }
+
+private:
+    FakeFileSystem& owner_;
+    const std::string path_;
+};
+
 bool FakeFileSystem::isFile(const std::string& path) {
     std::lock_guard lock(mutex_);
     return files_.count(path) != 0;
@@ -56,6 +87,10 @@ bool FakeFileSystem::createDirectories(const std::string& path) {
     return true;
 }
 
+bool FakeFileSystem::createPrivateDirectories(const std::string& path) {
+    return createDirectories(path);
+}
+
 bool FakeFileSystem::readAll(const std::string& path, std::string& bytes) {
     std::lock_guard lock(mutex_);
     auto found = files_.find(path);
@@ -76,6 +111,14 @@ std::unique_ptr<WritableFile> FakeFileSystem::createNew(const std::string& path)
         return nullptr;
     files_[path];
     return std::make_unique<FakeWritableFile>(*this, path);
+}
+
+std::unique_ptr<AppendFile> FakeFileSystem::openForAppend(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (directories_.count(path) != 0)
+        return nullptr;
+    files_[path];
+    return std::make_unique<FakeAppendFile>(*this, path);
 }
 
 bool FakeFileSystem::replace(const std::string& from, const std::string& to) {

@@ -25,8 +25,10 @@ public:
     bool isDirectory(const std::string& path) override;
     bool status(const std::string& path, FileStatus& status) override;
     bool createDirectories(const std::string& path) override;
+    bool createPrivateDirectories(const std::string& path) override;
     bool readAll(const std::string& path, std::string& bytes) override;
     std::unique_ptr<WritableFile> createNew(const std::string& path) override;
+    std::unique_ptr<AppendFile> openForAppend(const std::string& path) override;
     bool replace(const std::string& from, const std::string& to) override;
     bool remove(const std::string& path) override;
 
@@ -41,6 +43,7 @@ public:
 
 private:
     friend class FakeWritableFile;
+    friend class FakeAppendFile;
     void finishWrite(const std::string& path, const std::string& bytes);
 
     mutable std::mutex mutex_;

@@ -21,6 +21,23 @@ bool syncDirectoryOf(const std::string& path) {
     return synced;
 }
 
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0)
+            return false;
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
 class LinuxWritableFile final : public WritableFile {
 public:
     explicit LinuxWritableFile(int fd) : fd_(fd) {}
@@ -29,20 +46,7 @@ public:
             ::close(fd_);
     }
 
-    bool write(const void* data, size_t size) override {
-        const char* bytes = static_cast<const char*>(data);
-        while (size > 0) {
-            ssize_t written = ::write(fd_, bytes, size);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            bytes += written;
-            size -= size_t(written);
-        }
-        return true;
-    }
+    bool write(const void* data, size_t size) override { return writeAll(fd_, data, size); }
 
     bool close() override {
         bool synced = ::fsync(fd_) == 0;
@@ -53,6 +57,29 @@ public:
 
 private:
     int fd_;
+};
+
+class LinuxAppendFile final : public AppendFile {
+public:
+    explicit LinuxAppendFile(int fd) : fd_(fd) {}
+    ~LinuxAppendFile() override { ::close(fd_); }
+
+    bool append(const void* data, size_t size) override { return writeAll(fd_, data, size); }
+
+    int64_t size() override {
+        struct stat info {};
+        return ::fstat(fd_, &info) == 0 ? info.st_size : -1;
+    }
+
+    bool isAt(const std::string& path) override {
+        struct stat byName {
+        }, byHandle{};
+        return ::lstat(path.c_str(), &byName) == 0 && ::fstat(fd_, &byHandle) == 0 &&
+               byName.st_ino == byHandle.st_ino && byName.st_dev == byHandle.st_dev;
+    }
+
+private:
+    const int fd_;
 };
 
 class LinuxFileSystem final : public FileSystem {
@@ -82,6 +109,18 @@ public:
         return isDirectory(path);
     }
 
+    bool createPrivateDirectories(const std::string& path) override {
+        // Each missing part is made 0700 (the umask can only take bits away).
+        for (size_t next = path.find('/', 1);; next = path.find('/', next + 1)) {
+            const std::string part = path.substr(0, next);
+            if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+            if (next == std::string::npos)
+                break;
+        }
+        return isDirectory(path);
+    }
+
     bool readAll(const std::string& path, std::string& bytes) override {
         std::ifstream in(path, std::ios::binary);
         if (!in || isDirectory(path))
@@ -98,6 +137,20 @@ public:
         if (fd < 0)
             return nullptr;
         return std::make_unique<LinuxWritableFile>(fd);
+    }
+
+    std::unique_ptr<AppendFile> openForAppend(const std::string& path) override {
+        int fd = ::open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        0600); // O_NONBLOCK: a FIFO at the name must not hold the caller
+        if (fd < 0)
+            return nullptr;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+        return std::make_unique<LinuxAppendFile>(fd);
     }
 
     bool replace(const std::string& from, const std::string& to) override {

@@ -5,12 +5,23 @@
 
 namespace Platform {
 
+namespace {
+
+// An absolute $variable, else $HOME/homeRelative; empty when neither is set.
+std::string xdgFolder(const char* variable, const char* homeRelative) {
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return value;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + homeRelative;
+    return {};
+}
+
+} // namespace
+
 UserFolders systemUserFolders() {
     UserFolders folders;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        folders.configHome = config;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        folders.configHome = std::string(home) + "/.config";
+    folders.configHome = xdgFolder("XDG_CONFIG_HOME", "/.config");
+    folders.stateHome = xdgFolder("XDG_STATE_HOME", "/.local/state");
     folders.executablePath = executablePath();
     return folders;
 }

@@ -1,7 +1,12 @@
 #include "platform/linux/SystemMidiChoice.h"
 
-#include "platform/linux/AlsaSequencerMidiSystem.h"
+#if CORVANE_WITH_JACK
 #include "platform/linux/JackMidiSystem.h"
+#include <jack/jack.h>
+#endif
+#if CORVANE_WITH_ALSA
+#include "platform/linux/AlsaSequencerMidiSystem.h"
+#endif
 
 namespace Platform {
 
@@ -17,8 +22,22 @@ bool parseSystemMidiChoice(const std::string& text, SystemMidiChoice& choice) {
     return true;
 }
 
+bool jackServerAnswers() {
+#if CORVANE_WITH_JACK
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("corvane-probe", JackNoStartServer, &status);
+    if (!probe)
+        return false;
+    jack_client_close(probe);
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice, const std::string& clientName,
                                              std::string& logLine, bool listOnly) {
+#if CORVANE_WITH_JACK
     if (choice != SystemMidiChoice::kAlsa) {
         // The engine's own client answers whether a server runs: a probe client of its own
         // would only add a client coming and going under every other one.
@@ -32,13 +51,28 @@ std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice, const std:
         }
         if (choice == SystemMidiChoice::kJack) {
             logLine = "System MIDI: no JACK server answers; waiting for one.";
+            if (listOnly)
+                return nullptr; // nothing to list, and nobody waits
             return system;
         }
     }
+#else
+    if (choice == SystemMidiChoice::kJack) {
+        logLine = "No system MIDI ports: this build has no JACK backend.";
+        return nullptr;
+    }
+#endif
+#if CORVANE_WITH_ALSA
     if (AlsaSequencerMidiSystem::sequencerAnswers()) {
         logLine = "System MIDI: ALSA sequencer.";
         return std::make_unique<AlsaSequencerMidiSystem>(clientName);
     }
+#else
+    if (choice == SystemMidiChoice::kAlsa) {
+        logLine = "No system MIDI ports: this build has no ALSA sequencer backend.";
+        return nullptr;
+    }
+#endif
     logLine = choice == SystemMidiChoice::kAlsa
                   ? "No system MIDI ports: the ALSA sequencer does not answer."
                   : "No system MIDI ports: neither a JACK server nor the ALSA sequencer answers.";

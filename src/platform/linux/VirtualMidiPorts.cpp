@@ -2,23 +2,11 @@
 
 #include "platform/linux/RtMidiPorts.h"
 
-#include <jack/jack.h>
-
 namespace Platform {
 
 namespace {
 
-// True when a JACK server (JACK_DEFAULT_SERVER, else the default one) answers now. RtMidi's JACK
-// API cannot open a port of its own without one.
-bool jackServerAnswers() {
-    jack_status_t status{};
-    jack_client_t* probe = jack_client_open("corvane-probe", JackNoStartServer, &status);
-    if (!probe)
-        return false;
-    jack_client_close(probe);
-    return true;
-}
-
+// RtMidi's JACK API cannot open a port of its own without a server.
 RtMidi::Api apiFor(SystemMidiChoice choice) {
     if (choice == SystemMidiChoice::kJack ||
         (choice == SystemMidiChoice::kAuto && jackServerAnswers()))

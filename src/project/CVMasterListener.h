@@ -9,8 +9,6 @@ namespace Tr {
 // What the project master tells about its steps. Every operation does nothing by default.
 // The list of master listeners is process-wide; listeners are called from the last registered to
 // the first, on the thread of the master's operation (the host's thread).
-//
-// It lives here, below the master, so that the event queue can listen without a link cycle.
 class CVMasterListener {
 public:
     virtual ~CVMasterListener() = default;

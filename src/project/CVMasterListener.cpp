@@ -1,4 +1,4 @@
-#include "host/CVMasterListener.h"
+#include "project/CVMasterListener.h"
 
 #include <algorithm>
 

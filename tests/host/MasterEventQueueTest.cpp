@@ -1,4 +1,4 @@
-#include "MasterFixture.h"
+#include "../project/MasterFixture.h"
 
 #include "host/TMBEventQueue.h"
 

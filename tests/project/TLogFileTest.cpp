@@ -1,9 +1,7 @@
-#include "host/TLogFile.h"
+#include "project/TLogFile.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -38,29 +36,6 @@ std::string readFile(const fs::path& path) {
     return out.str();
 }
 
-// Sets (or with nullopt unsets) an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 class TLogFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,25 +50,9 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(TLogFileTest, DefaultPathFollowsTheStateHome) {
-    struct Case {
-        std::optional<std::string> stateHome;
-        std::optional<std::string> home;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"/state", "/home/u", "/state/corvane/corvane.log"},
-        {std::nullopt, "/home/u", "/home/u/.local/state/corvane/corvane.log"},
-        {"", "/home/u", "/home/u/.local/state/corvane/corvane.log"},
-        {"relative/dir", "/home/u", "/home/u/.local/state/corvane/corvane.log"},
-        {std::nullopt, std::nullopt, ""},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.expected);
-        ScopedEnv state("XDG_STATE_HOME", row.stateHome);
-        ScopedEnv home("HOME", row.home);
-        EXPECT_EQ(TLogFile::defaultPath("corvane"), row.expected);
-    }
+TEST_F(TLogFileTest, DefaultPathIsInTheStateHome) {
+    EXPECT_EQ(TLogFile::defaultPath({"", "", "/state"}, "corvane"), "/state/corvane/corvane.log");
+    EXPECT_EQ(TLogFile::defaultPath({"/config", "/bin/corvane", ""}, "corvane"), "");
 }
 
 TEST_F(TLogFileTest, BackupNameHasOneBeforeTheExtension) {
@@ -109,8 +68,8 @@ TEST_F(TLogFileTest, BackupNameHasOneBeforeTheExtension) {
 TEST_F(TLogFileTest, CreatesAPrivateFileWithStampedLines) {
     std::string path = (folder_ / "state" / "corvane" / "corvane.log").string();
     mode_t oldMask = ::umask(0); // the mode must not depend on a permissive umask
-    ASSERT_TRUE(TLogFile::createFolder(path));
     TLogFile log(path);
+    ASSERT_TRUE(log.createFolder());
     EXPECT_TRUE(log.append("first line"));
     EXPECT_TRUE(log.append("second"));
     ::umask(oldMask);

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "foundation/VString.h"
-#include "host/TLogFile.h"
+#include "project/TLogFile.h"
 
 namespace Tr {
 

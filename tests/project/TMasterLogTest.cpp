@@ -1,4 +1,4 @@
-#include "host/TMasterLog.h"
+#include "project/TMasterLog.h"
 
 #include <cstdio>
 #include <filesystem>
