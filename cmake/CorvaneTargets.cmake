@@ -8,9 +8,13 @@ endfunction()
 
 # Every <Name>Test.cpp of a tests/ folder is one GoogleTest program labelled with the folder's
 # name; <Name>ThreadsTest.cpp is also labelled "threads" (run again under ThreadSanitizer).
+# EXCLUDE names sources left out, for tests whose system libraries are missing.
 function(corvane_test_folder folder)
-    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LINK;EXCLUDE" ${ARGN})
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM test_sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
     foreach(source IN LISTS test_sources)
         get_filename_component(test_name ${source} NAME_WE)
         set(labels ${folder})
