@@ -80,8 +80,10 @@ TEST(ErrorMessagesThreads, ConcurrentReportsNeverInterleaveWithinALine) {
         ASSERT_NE(text, std::string::npos) << line;
         std::string message = line.substr(text + 9);
         char id = message[0];
-        ASSERT_EQ(message, std::string(1, id) + std::to_string(10000 + nextIndex[id]).substr(1) +
-                               std::string(150, id) + "\n");
+        // Appended piece by piece: gcc 12 at -O3 warns falsely (-Wrestrict) about a chain of +.
+        std::string expected(1, id);
+        expected.append(std::to_string(10000 + nextIndex[id]), 1).append(150, id).append("\n");
+        ASSERT_EQ(message, expected);
         ++nextIndex[id];
         tagsOfThread[id].insert(line.substr(line.find('-'), text - line.find('-')));
     }
