@@ -35,8 +35,9 @@ bool jackServerAnswers() {
 #endif
 }
 
-std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice, const std::string& clientName,
-                                             std::string& logLine, bool listOnly) {
+std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice,
+                                             [[maybe_unused]] const std::string& clientName,
+                                             std::string& logLine, [[maybe_unused]] bool listOnly) {
 #if CORVANE_WITH_JACK
     if (choice != SystemMidiChoice::kAlsa) {
         // The engine's own client answers whether a server runs: a probe client of its own
