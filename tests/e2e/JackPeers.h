@@ -2,6 +2,8 @@
 
 // A private JACK server and peer programs around it, for tests against real MIDI ports.
 
+#include "../support/ArgumentVector.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -40,10 +42,7 @@ public:
                                          outputFile.empty() ? "/dev/null" : outputFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
+        std::vector<char*> argv = TestSupport::argumentVector(args);
         const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[0]);
@@ -114,10 +113,7 @@ private:
 
 // Runs a command to its end; its exit status.
 inline int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = TestSupport::argumentVector(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

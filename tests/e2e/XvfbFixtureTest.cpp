@@ -33,13 +33,8 @@ using TestSupport::XvfbServer;
 // status (-1 when it could not start, was killed or did not exit normally).
 int runWith(const std::vector<std::string>& args, const std::vector<std::string>& environment,
             int timeoutMillis = 10000) {
-    std::vector<char*> argv, envp;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& variable : environment)
-        envp.push_back(const_cast<char*>(variable.c_str()));
-    envp.push_back(nullptr);
+    std::vector<char*> argv = TestSupport::argumentVector(args);
+    std::vector<char*> envp = TestSupport::argumentVector(environment);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;

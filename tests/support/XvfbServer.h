@@ -5,6 +5,8 @@
 // and child processes get it in their own environment.
 // Include it after <gtest/gtest.h>: Xlib's macros (None, Bool) break GoogleTest's declarations.
 
+#include "ArgumentVector.h"
+
 #include <X11/Xlib.h>
 
 #include <cerrno>
@@ -147,10 +149,7 @@ private:
         const std::vector<std::string> args = {"Xvfb",        display,     "-screen", "0",
                                                "1024x768x24", "-nolisten", "tcp",     "-displayfd",
                                                "1",           "-noreset"};
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
+        std::vector<char*> argv = argumentVector(args);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
