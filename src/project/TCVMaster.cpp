@@ -120,10 +120,12 @@ void TCVMaster::advanceTo(int stage) {
     if (stage > 3 && stage_ < 3)
         processCommandLine();
     if (stage > 4 && stage_ < 4) {
-        if (options_.useSettingsFile)
+        if (options_.useSettingsFile) {
             readSettings();
-        else
+        } else {
             stage_ = 4;
+            applyStartupVirtualMidi();
+        }
     }
     if (stage > 5 && stage_ < 5)
         startDevices();

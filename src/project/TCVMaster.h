@@ -272,8 +272,17 @@ protected:
     void saveMidiAndAliasSettings();
     Platform::Autostart& autostart();
 
+    // Makes the number of virtual ports a vmidi or vmidiAtLeast parameter asked for before the
+    // settings were read: in place of the stored count (vmidiAtLeast: on top of it).
+    void applyStartupVirtualMidi();
+
     bool firstRun_ = false;
     bool virtualMidiShortNames_ = false;
+    // A vmidi parameter waiting for the settings (count -1: none).
+    struct VirtualMidiRequest {
+        int count = -1;
+        bool atLeast = false;
+    } startupVirtualMidi_;
     int autostartCache_ = -1; // -1 not asked yet, else whether it is installed
     std::unique_ptr<Platform::Autostart> ownAutostart_;
     // --- end of the settings block -------------------------------------------------------------

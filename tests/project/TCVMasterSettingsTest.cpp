@@ -201,4 +201,37 @@ TEST_F(MasterSettingsTest, AutostartIsInstalledAndRemovedWithItsMessages) {
     EXPECT_EQ(engine.master->take(), Strings{"2:Error installing autostart for 'Vorn Corvane'!"});
 }
 
+// The virtual ports live only while the engine runs: the settings keep their count, and a
+// vmidi parameter at start-up overrides it (vmidiAtLeast adds to it) with the stored base name.
+TEST_F(MasterSettingsTest, AVirtualPortCountOnTheCommandLineOverridesTheStoredOne) {
+    const struct {
+        std::vector<const char*> arguments;
+        Strings ports;
+    } cases[] = {
+        {{}, {"Keys 1", "Keys 2", "Keys 3"}},
+        {{"-vmidi", "2"}, {"Keys 1", "Keys 2"}},
+        {{"-vmidi", "1"}, {"Keys"}}, // one port alone is not numbered
+        {{"-vmidi", "0"}, {}},
+        {{"-vmidiAtLeast", "2"}, {"Keys 1", "Keys 2", "Keys 3"}},
+        {{"-vmidiAtLeast", "4"}, {"Keys 1", "Keys 2", "Keys 3", "Keys 4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments[0]);
+        files.setFile(kSettings, "[Current]\nFirstTime=2026-01-01 00:00:00\n"
+                                 "[VMIDI]\nCount=3\nBaseName=Keys\n");
+        {
+            MasterEngine engine(files, system);
+            Vorn::VStringList arguments;
+            for (const char* word : c.arguments)
+                arguments.add(word);
+            engine.master->setCommandLineArgs(arguments);
+            engine.master->advanceTo(6);
+            EXPECT_EQ(engine.library.names(), c.ports);
+        }
+        const std::string stored = files.file(kSettings);
+        EXPECT_NE(stored.find("Count=" + std::to_string(c.ports.size()) + "\n"), std::string::npos)
+            << stored;
+    }
+}
+
 } // namespace
