@@ -538,13 +538,25 @@ void TCVMaster::resolveProjectAliases() {
 
 std::vector<TCVMaster::PortOfAlias> TCVMaster::portsOfUsedAliases() {
     std::vector<PortOfAlias> ports;
-    Vorn::ScopedLock hold(&aliases_->lock());
-    for (MIDIAlias* alias : aliases_->all()) {
-        if (alias->type() == MIDIAlias::kNone || !alias->hasFlag(MIDIAlias::kReferenced) ||
-            alias->hasFlag(MIDIAlias::kInternal) || alias->deviceName().isEmpty())
-            continue;
-        const PortOfAlias port{alias->deviceName(), alias->isIn()};
-        if (std::find(ports.begin(), ports.end(), port) == ports.end())
+    std::vector<PortOfAlias> virtualPorts;
+    {
+        Vorn::ScopedLock hold(&aliases_->lock());
+        for (MIDIAlias* alias : aliases_->all()) {
+            if (alias->type() == MIDIAlias::kNone || !alias->hasFlag(MIDIAlias::kReferenced) ||
+                alias->deviceName().isEmpty())
+                continue;
+            const PortOfAlias port{alias->deviceName(), alias->isIn()};
+            auto& list = alias->hasFlag(MIDIAlias::kInternal) ? virtualPorts : ports;
+            if (std::find(list.begin(), list.end(), port) == list.end())
+                list.push_back(port);
+        }
+    }
+    // The alias of a virtual port is bound as the port is made, which may be before the MIDI
+    // manager lists it: it waits for that listing, which opens it, instead of being reported
+    // missing.
+    for (const PortOfAlias& port : virtualPorts) {
+        if (std::find(ports.begin(), ports.end(), port) == ports.end() &&
+            midiManager_->findEntry(port.first, MidiDeviceFactory::kTypeVirtual, port.second) >= 0)
             ports.push_back(port);
     }
     return ports;

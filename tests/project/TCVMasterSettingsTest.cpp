@@ -234,4 +234,29 @@ TEST_F(MasterSettingsTest, AVirtualPortCountOnTheCommandLineOverridesTheStoredOn
     }
 }
 
+// A project reaches the virtual ports through their numbered aliases: the ports made at
+// start-up are opened once the MIDI manager lists them, with no "does not exist" on the way.
+TEST_F(MasterSettingsTest, AProjectOpensTheVirtualPortsItsAliasesName) {
+    files.setFile(kSettings, "[Current]\nFirstTime=2026-01-01 00:00:00\n"
+                             "[VMIDI]\nCount=2\nBaseName=Vorn Corvane\n");
+    files.setFile(kProject, "[Project]\nVersion=2\n"
+                            "DefaultInPorts=MIDA00010013Vorn Virtual Port 1\n"
+                            "DefaultOutPorts=MIDA00010013Vorn Virtual Port 2\n"
+                            "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n");
+    MasterEngine engine(files, system);
+    Tr::TCVMaster& master = *engine.master;
+    master.advanceTo(6);
+    ASSERT_TRUE(master.openProjectFile(kProject, false, true));
+    engine.manager.refresh(true);
+    const auto state = [&](const char* port, bool isInput) {
+        return engine.manager.entryState(
+            engine.manager.findEntry(port, Tr::MidiDeviceFactory::kTypeVirtual, isInput), isInput);
+    };
+    EXPECT_EQ(state("Vorn Corvane 1 Virtual In", true), Tr::MidiManager::kStateOpen);
+    EXPECT_EQ(state("Vorn Corvane 2 Virtual Out", false), Tr::MidiManager::kStateOpen);
+    EXPECT_NE(state("Vorn Corvane 2 Virtual In", true), Tr::MidiManager::kStateOpen);
+    for (const std::string& line : engine.master->take())
+        EXPECT_EQ(line.find("does not exist"), std::string::npos) << line;
+}
+
 } // namespace
