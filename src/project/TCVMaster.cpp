@@ -12,6 +12,7 @@
 #include "midi/MIDIRouter.h"
 #include "midi/MidiManager.h"
 #include "midi/TTransMidiAction.h"
+#include "midi/VMIDIFactory.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramPath.h"
@@ -66,6 +67,12 @@ TCVMaster::TCVMaster(const Options& options)
                                                        : options.executablePath;
     // The virtual port factory starts out with the product's client and base names; the settings
     // choose the short base name.
+    if (options.virtualMidi && options.dialogs) {
+        virtualPorts_ = std::make_unique<VMIDIFactory>(options.virtualMidi, *options.dialogs);
+        virtualPorts_->setClientName(kLegacyProductName);
+        virtualPorts_->setBaseNames(VMIDIFactory::kShortBaseName, kProductName);
+        midiManager_->addFactory(virtualPorts_.get());
+    }
     aliases_->addProductNamePair(kProductName, kLegacyProductName);
     registerEngineActions();
     registerMidiActions();

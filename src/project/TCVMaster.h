@@ -21,8 +21,10 @@
 #include <vector>
 
 namespace Platform {
+class Dialogs;
 class FileSystem;
 class ProcessLauncher;
+class VirtualMidiLibrary;
 } // namespace Platform
 
 namespace Tr {
@@ -34,6 +36,7 @@ class MIDIRouter;
 class MidiManager;
 class TIniFile;
 class TProjectFile;
+class VMIDIFactory;
 
 // The application object: owns the translation engine, drives the start-up of the whole engine in
 // ordered stages, opens, starts, restarts, saves and closes projects, opens the MIDI ports a
@@ -82,6 +85,12 @@ public:
         // False: stage 4 reads no settings file and shutting down saves none (offline work,
         // tests), so the user's settings are never touched.
         bool useSettingsFile = true;
+        // The library the program's own virtual MIDI ports are made with, and the dialogs
+        // their port-count procedure asks. With both, the master makes the virtual port kind
+        // over them and adds it to the MIDI manager, so that the command line and the settings
+        // make the ports; both must outlive the master. Null: no virtual port kind of its own.
+        Platform::VirtualMidiLibrary* virtualMidi = nullptr;
+        Platform::Dialogs* dialogs = nullptr;
     };
 
     // The process-wide master (null when none exists or the process shuts down).
@@ -316,6 +325,7 @@ private:
     DeviceTypes* deviceTypes_;
     Platform::FileSystem* files_;
     Platform::ProcessLauncher* launcher_;
+    std::unique_ptr<VMIDIFactory> virtualPorts_; // when the options give a library
     std::unique_ptr<TTransEngine> engine_;
     std::unique_ptr<TProjectFile> projectFile_;
     bool wired_ = false;

@@ -138,4 +138,62 @@ TEST_F(CorvaneRunTest, InvalidEventsAreDroppedAndLogged) {
         EXPECT_EQ(log.find(never), std::string::npos) << never << " in:\n" << log;
 }
 
+// `--vmidi 2` makes two virtual port pairs of the engine's JACK client while it runs; a peer
+// plays into one and hears the translation from the other. The settings keep the count, so
+// the next start makes them again, until a start with `--vmidi 0` removes them for good.
+TEST_F(CorvaneRunTest, VirtualPortsLiveWhileTheEngineRunsAndTheSettingsKeepTheirCount) {
+    std::ofstream(project) << "[Project]\nVersion=2\n"
+                              "DefaultInPorts=MIDA00010013Vorn Virtual Port 1\n"
+                              "DefaultOutPorts=MIDA00010013Vorn Virtual Port 2\n"
+                              "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n"
+                              "Name0=note to cc\nIncoming0=MID1903C40\n"
+                              "Outgoing0=MID1B03C40\nOptions0=Actv01Stop00OutO00\n";
+    const std::vector<std::string> virtualPorts{
+        "Corvane:Vorn Corvane 1 in", "Corvane:Vorn Corvane 1 out", "Corvane:Vorn Corvane 2 in",
+        "Corvane:Vorn Corvane 2 out"};
+    const auto started = [&] { return contains(runOut, "Loaded Project file: "); };
+    {
+        JackPeers::Process run;
+        ASSERT_TRUE(startRun(run, {"--vmidi", "2"}));
+        ASSERT_TRUE(waitUntil(started)) << JackPeers::readFile(runOut);
+        EXPECT_EQ(enginePorts(), virtualPorts);
+        ASSERT_TRUE(startPeer("vpeer"));
+        ASSERT_EQ(JackPeers::run({"jack_connect", "vpeer:out", "Corvane:Vorn Corvane 1 in"}), 0);
+        ASSERT_EQ(JackPeers::run({"jack_connect", "Corvane:Vorn Corvane 2 out", "vpeer-in:in"}), 0);
+        peer.say("90 3C 40");
+        EXPECT_TRUE(waitUntil([&] { return contains(peerOut, "ready\nB0 3C 40\n"); }))
+            << JackPeers::readFile(runOut);
+        peer.stop();
+        EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+        const std::string log = JackPeers::readFile(runOut);
+        for (const char* line :
+             {"Now using 2 virtual MIDI ports.\n", "Opened MIDI IN: Vorn Corvane 1 Virtual In\n",
+              "Opened MIDI OUT: Vorn Corvane 2 Virtual Out\n"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
+    }
+    EXPECT_TRUE(enginePorts().empty()); // they lived as long as the engine
+    {
+        JackPeers::Process run;
+        ASSERT_TRUE(startRun(run, {}));
+        ASSERT_TRUE(waitUntil(started)) << JackPeers::readFile(runOut);
+        EXPECT_EQ(enginePorts(), virtualPorts);
+        EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+    }
+    {
+        JackPeers::Process run;
+        ASSERT_TRUE(startRun(run, {"--vmidi", "0"}));
+        ASSERT_TRUE(waitUntil(started)) << JackPeers::readFile(runOut);
+        EXPECT_TRUE(enginePorts().empty());
+        EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+        EXPECT_FALSE(contains(runOut, "virtual MIDI ports")) << JackPeers::readFile(runOut);
+    }
+    {
+        JackPeers::Process run;
+        ASSERT_TRUE(startRun(run, {}));
+        ASSERT_TRUE(waitUntil(started)) << JackPeers::readFile(runOut);
+        EXPECT_TRUE(enginePorts().empty());
+        EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+    }
+}
+
 } // namespace
