@@ -1,13 +1,16 @@
 #include "cli/Commands.h"
 #include "cli/EventPrinter.h"
 #include "foundation/AutoDelete.h"
+#include "foundation/ErrorMessages.h"
 #include "host/TMBEventQueue.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MIDIRouter.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiSystemFactory.h"
 #include "platform/StopSignals.h"
+#include "platform/linux/HeadlessDialogs.h"
 #include "platform/linux/SystemMidiChoice.h"
+#include "platform/linux/VirtualMidiChoice.h"
 #include "project/TCVMaster.h"
 
 #include <cstdio>
@@ -115,6 +118,12 @@ int runProject(const RunOptions& options) {
         Platform::createSystemMidi(options.midi, "Corvane", backendLine);
     std::printf("%s\n", backendLine.c_str());
     std::fflush(stdout);
+    // The program's own virtual ports live on the same backend (ports of the JACK client, or
+    // virtual sequencer ports); the master makes as many as the command line or settings ask.
+    const std::unique_ptr<Platform::VirtualMidiLibrary> virtualMidi =
+        Platform::createVirtualMidi(system.get(), "Corvane");
+    Platform::HeadlessDialogs dialogs(
+        [](const std::string& line) { Vorn::reportInfo("%s", line.c_str()); });
 
     Tr::MIDIAliasManager aliases;
     Tr::MidiManager manager{Tr::MidiManager::Options{&aliases, true}};
@@ -128,6 +137,8 @@ int runProject(const RunOptions& options) {
     masterOptions.midiManager = &manager;
     masterOptions.router = &router;
     masterOptions.console = stdout;
+    masterOptions.virtualMidi = virtualMidi.get();
+    masterOptions.dialogs = &dialogs;
     Tr::TCVMaster master(masterOptions);
 
     Tr::TMBEventQueue queue;

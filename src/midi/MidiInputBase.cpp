@@ -1,5 +1,6 @@
 #include "midi/MidiInputBase.h"
 
+#include "foundation/ErrorMessages.h"
 #include "foundation/SystemClock.h"
 
 namespace Tr {
@@ -26,6 +27,16 @@ void MidiInputBase::parseByte(uint8_t byte) {
 int MidiInputBase::feedBlock(const uint8_t* data, int length) {
     if (!listener_.load(std::memory_order_acquire))
         return -1;
+    if (MidiStreamParser::misplacedStatus(data, length) >= 0) {
+        const int64_t timestamp = blockTimestamp_ >= 0 ? blockTimestamp_ : currentTimestamp();
+        if (invalidEvents_.dropped(data, length, timestamp)) {
+            if (handoff_)
+                handoff_->wakeWorker();
+            else
+                reportInvalidEvents();
+        }
+        return -1;
+    }
     const int kind = length == 3 ? data[0] & 0xF0 : 0;
     if (kind >= 0x80 && kind != 0xC0 && kind != 0xD0 && kind != 0xF0 && parser_.isIdle() &&
         data[1] < 0x80 && data[2] < 0x80) {
@@ -37,6 +48,12 @@ int MidiInputBase::feedBlock(const uint8_t* data, int length) {
     parser_.setPassTimingClock(passTimingClock_.load(std::memory_order_relaxed));
     parser_.parse(data, length, *this);
     return 0;
+}
+
+void MidiInputBase::reportInvalidEvents() {
+    Vorn::VString line;
+    if (invalidEvents_.take(descriptor().displayName(), line))
+        Vorn::reportWarning("%s", line.c_str());
 }
 
 void MidiInputBase::midiMessage(const uint8_t* data, int length) {
@@ -76,6 +93,7 @@ void MidiInputBase::beginInputCycle() {
 
 void MidiInputBase::resetInputState() {
     parser_.reset();
+    invalidEvents_.reset();
 }
 
 } // namespace Tr

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/InvalidEventReport.h"
 #include "midi/MidiDeviceBase.h"
 #include "midi/MidiInputHandoff.h"
 #include "midi/MidiStreamParser.h"
@@ -47,10 +48,19 @@ public:
 
     // Byte-stream input: one byte through the parser.
     void parseByte(uint8_t byte);
-    // Block input: a 3-byte block with no parse in progress, a status other than Cx, Dx, Fx and
-    // two data bytes goes straight to the listener; anything else through the parser. -1 (block
-    // dropped) without a listener, else 0.
+    // Block input, for kinds whose system hands whole events (JACK, the ALSA sequencer, the
+    // virtual ports): a 3-byte block with no parse in progress, a status other than Cx, Dx, Fx
+    // and two data bytes goes straight to the listener; anything else through the parser. An
+    // event with a status byte where a data byte is due (90 80 80) is invalid: it is dropped
+    // before anyone sees it, counted, and reported once per burst (by the hand-off worker where
+    // there is one, else here). -1 (block dropped) without a listener or for an invalid event,
+    // else 0.
     int feedBlock(const uint8_t* data, int length);
+    // Invalid events dropped since the port was opened.
+    uint64_t invalidEventCount() const { return invalidEvents_.count(); }
+    // Reports the burst of invalid events that waits, if any. On a thread that may format and
+    // report (the hand-off worker); one at a time.
+    void reportInvalidEvents();
     // Time stamp (ms since open) given to what the parser delivers; -1: the current time.
     void setBlockTimestamp(int64_t timestamp) { blockTimestamp_ = timestamp; }
 
@@ -78,6 +88,7 @@ private:
     std::atomic<int64_t> openTime_{0};
     int64_t blockTimestamp_ = -1; // input thread only
     MidiStreamParser parser_;
+    InvalidEventReport invalidEvents_;
     std::unique_ptr<MidiInputHandoff> handoff_;
 };
 

@@ -49,8 +49,7 @@ void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int lengt
         dropped_.store(true, std::memory_order_relaxed);
         return;
     }
-    wakes_.fetch_add(1, std::memory_order_release);
-    wakes_.notify_one();
+    wakeWorker();
 }
 
 void MidiInputHandoff::beginCycle() {
@@ -58,6 +57,11 @@ void MidiInputHandoff::beginCycle() {
     // read_ moves only once the worker's delivery is done, its sends made
     inlineInCycle_ =
         read_.load(std::memory_order_acquire) == written_.load(std::memory_order_relaxed);
+}
+
+void MidiInputHandoff::wakeWorker() {
+    wakes_.fetch_add(1, std::memory_order_release);
+    wakes_.notify_one();
 }
 
 bool MidiInputHandoff::push(int64_t timestamp, const uint8_t* data, int length) {
@@ -100,6 +104,7 @@ void MidiInputHandoff::run() {
         const uint32_t seen = wakes_.load(std::memory_order_acquire);
         if (stopping_.load())
             return;
+        input_.reportInvalidEvents();
         const uint64_t at = read_.load(std::memory_order_relaxed);
         if (at == written_.load(std::memory_order_acquire)) {
             reportOverflow();

@@ -18,7 +18,7 @@ class MidiInputBase;
 //
 // A full ring drops the arriving message (never one the worker may be delivering) and the
 // worker reports "MIDI IN buffer overflow (MIDI messages lost)." once, then "MIDI IN buffer OK."
-// when the ring has drained.
+// when the ring has drained. The worker also reports the invalid events the input dropped.
 //
 // Where output leaves in cycles (JACK), what the worker sends goes into the next cycle, while
 // what the input thread delivers itself leaves in the current one. So once told of cycles, the
@@ -49,6 +49,9 @@ public:
     void deliver(int64_t timestamp, const uint8_t* data, int length);
     // A new input cycle begins, before the other threads' sends are taken into it.
     void beginCycle();
+    // Input thread: the input has something for the worker to report (see
+    // MidiInputBase::reportInvalidEvents).
+    void wakeWorker();
 
 private:
     struct Header {

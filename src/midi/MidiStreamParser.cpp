@@ -26,10 +26,43 @@ int MidiStreamParser::messageLength(uint8_t status) {
     }
 }
 
+namespace {
+
+// Delivered alone by the parser wherever it falls, without disturbing a message in progress.
+bool standsAlone(uint8_t status) {
+    return MidiStreamParser::messageLength(status) == 1 || status == 0xF4 || status == 0xF5 ||
+           status == 0xF9 || status == 0xFD;
+}
+
+} // namespace
+
+int MidiStreamParser::misplacedStatus(const uint8_t* data, int length) {
+    int due = 0; // data bytes the current message still needs
+    uint8_t runningStatus = 0;
+    for (int i = 0; i < length; ++i) {
+        const uint8_t byte = data[i];
+        if (byte < 0x80) {
+            if (due > 0)
+                --due;
+            else if (runningStatus != 0)
+                due = messageLength(runningStatus) - 2;
+            continue;
+        }
+        if (standsAlone(byte))
+            continue;
+        if (due > 0)
+            return i;
+        const int messageBytes = messageLength(byte);
+        due = messageBytes > 1 ? messageBytes - 1 : 0;
+        runningStatus = byte < 0xF0 ? byte : 0;
+    }
+    return -1;
+}
+
 void MidiStreamParser::parse(uint8_t byte, Sink& sink) {
     if (byte >= 0x80) {
         const int length = messageLength(byte);
-        if (length == 1 || byte == 0xF4 || byte == 0xF5 || byte == 0xF9 || byte == 0xFD) {
+        if (standsAlone(byte)) {
             // Real-time and single-byte messages go out alone, wherever they fall.
             if ((byte == 0xFE && !passActiveSensing_) || (byte == 0xF8 && !passTimingClock_))
                 return;

@@ -24,6 +24,12 @@ public:
     // Bytes of a message that starts with status (1 for real-time and one-byte system messages);
     // 0 for F0, F7 and the undefined F4, F5, F9, FD; -1 for a data byte.
     static int messageLength(uint8_t status);
+    // A whole event as a backend hands it (one or more messages, or a piece of a system
+    // exclusive): the position of the first status byte that stands where a data byte of a
+    // channel or system-common message is due (90 80 80, 90 3C F7), or -1 when there is none.
+    // Bytes the parser delivers alone wherever they fall (real-time, F6, undefined) are no
+    // such byte. Data bytes at the start may continue a message of an earlier event.
+    static int misplacedStatus(const uint8_t* data, int length);
 
     void parse(uint8_t byte, Sink& sink);
     void parse(const uint8_t* data, int length, Sink& sink) {

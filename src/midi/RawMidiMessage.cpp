@@ -6,8 +6,10 @@
 #include "foundation/ErrorMessages.h"
 #include "foundation/HexDigit.h"
 #include "midi/MidiMessageText.h"
+#include "midi/MidiStreamParser.h"
 #include "midi/MidiVariables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -186,11 +188,32 @@ bool RawMidiMessage::matchPending(const uint8_t* data, int length, int32_t* loca
 
 void RawMidiMessage::fill(uint8_t* out, const int32_t* locals,
                           const TGlobalTranslateParams* globals) const {
-    std::memcpy(out, bytes_.data(), bytes_.size());
-    for (const Variable& variable : variables_) {
-        const VarOrNumber reference = VarOrNumber::variable(variable.index);
-        out[variable.position] =
-            static_cast<uint8_t>(reference.currentValue(locals, globals) & 0xFF);
+    // Follows the messages through the pattern so that each variable knows what it stands for:
+    // where a message starts, its value is the status byte (low 8 bits); inside a message it is
+    // a data byte, clamped to 0-127 so that it cannot turn into a status byte.
+    constexpr int kUntilEnd = -1; // inside a system exclusive: data until F7
+    int dataLeft = 0;             // data bytes the current message still takes
+    uint8_t runningStatus = 0;
+    const int n = size();
+    for (int i = 0; i < n; ++i) {
+        uint8_t byte = bytes_[i];
+        if (varIndex_[i] >= 0) {
+            const int value = VarOrNumber::variable(varIndex_[i]).currentValue(locals, globals);
+            byte = static_cast<uint8_t>(dataLeft != 0 ? std::clamp(value, 0, 127) : value & 0xFF);
+        }
+        out[i] = byte;
+        if (byte >= 0xF8)
+            continue; // real-time bytes may stand anywhere and leave the message alone
+        if (byte >= 0x80) {
+            const int length = MidiStreamParser::messageLength(byte);
+            dataLeft = byte == 0xF0 ? kUntilEnd : length > 0 ? length - 1 : 0;
+            runningStatus = byte < 0xF0 ? byte : 0;
+        } else if (dataLeft > 0) {
+            --dataLeft;
+        } else if (dataLeft == 0 && runningStatus != 0) {
+            // a data byte after a complete message repeats its status
+            dataLeft = MidiStreamParser::messageLength(runningStatus) - 2;
+        }
     }
 }
 

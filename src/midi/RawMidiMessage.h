@@ -51,8 +51,9 @@ public:
                  Vorn::VString* logLine);
 
     // Calls send(bytes, count) with the pattern, its variables filled from the current values;
-    // returns what send returns, or 0 without calling it for an empty message. Allocates only for
-    // patterns with variables longer than kStackBytes.
+    // returns what send returns, or 0 without calling it for an empty message. A variable that
+    // starts a message gives the status byte (its low 8 bits); one inside a message gives a data
+    // byte, clamped to 0-127. Allocates only for patterns with variables longer than kStackBytes.
     template <class Send>
     int withBytes(const int32_t* locals, const TGlobalTranslateParams* globals, Send&& send) const;
 

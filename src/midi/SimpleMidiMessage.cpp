@@ -7,6 +7,8 @@
 #include "midi/MidiMessageType.h"
 #include "midi/MidiVariables.h"
 
+#include <algorithm>
+
 namespace Tr {
 
 using Info = MidiMessageTypeInfo;
@@ -22,6 +24,13 @@ constexpr const char* kNewVersionRequired = "New Version Required";
 void reportTo(Vorn::ErrorMessageCallback* errors, int level, const VString& text) {
     if (errors)
         errors->message(level, text);
+}
+
+constexpr int kMax14 = 16383;
+
+// A value in a data byte: held to 0-127, so it never becomes a status byte.
+int dataByte(int value) {
+    return std::clamp(value, 0, 127);
 }
 
 bool isValidVariable(int index) {
@@ -160,8 +169,8 @@ void SimpleMidiMessage::set(int type, VarOrNumber channel, VarOrNumber value1, V
     value1Var_ = Info::hasValue1(type) ? value1Var : -1;
     value2_ = Info::hasValue2(type) ? value2 : VarOrNumber();
     value2Var_ = Info::hasValue2(type) ? value2Var : -1;
-    paramMsb_ = Info::hasParameter(type) ? paramMsb & 0xFF : 0;
-    paramLsb_ = Info::hasParameter(type) ? paramLsb & 0xFF : 0;
+    paramMsb_ = Info::hasParameter(type) ? dataByte(paramMsb) : 0;
+    paramLsb_ = Info::hasParameter(type) ? dataByte(paramLsb) : 0;
     flags_ = (incoming ? flags : flags & kOutgoingMask) & kConfigurationMask;
     normalise(incoming, nullptr);
     resetState();
@@ -482,6 +491,8 @@ int SimpleMidiMessage::build(uint8_t* out, const int32_t* locals,
     const int ch = Info::hasChannel(type_) ? channel_.currentValue(locals, globals) & 0x0F : 0;
     const int x = Info::hasValue1(type_) ? value1_.currentValue(locals, globals) : 0;
     const int y = Info::hasValue2(type_) ? value2_.currentValue(locals, globals) : 0;
+    // Each value is held to its field's width as it is sent (and logged): a large or negative
+    // value never spills into a status byte or a neighbouring field.
     actual.channel = ch;
     actual.value1 = x;
     actual.value2 = y;
@@ -497,34 +508,43 @@ int SimpleMidiMessage::build(uint8_t* out, const int32_t* locals,
     case kMidiNoteOn:
     case kMidiPolyphonicKeyPressure:
     case kMidiControlChange:
+        actual.value1 = dataByte(x);
+        actual.value2 = dataByte(y);
         put((0x70 + type_ * 0x10) | ch);
-        put(x & 0xFF);
-        put(y & 0xFF);
+        put(actual.value1);
+        put(actual.value2);
         break;
     case kMidiProgramChange:
     case kMidiChannelPressure:
+        actual.value1 = dataByte(x);
         put((0x70 + type_ * 0x10) | ch);
-        put(x & 0xFF);
+        put(actual.value1);
         break;
     case kMidiPitchBend: {
-        const int w = (flags_ & kPitchUnipolar) != 0 ? x : x + 8192;
+        const bool unipolar = (flags_ & kPitchUnipolar) != 0;
+        actual.value1 = unipolar ? std::clamp(x, 0, kMax14) : std::clamp(x, -8192, kMax14 - 8192);
+        const int w = unipolar ? actual.value1 : actual.value1 + 8192;
         put(0xE0 | ch);
         put(w & 0x7F);
-        put(w >> 7 & 0x7F);
+        put(w >> 7);
         break;
     }
     case kMidiMTCQuarterFrame:
+        actual.value1 = std::clamp(x, 0, 7);
+        actual.value2 = std::clamp(y, 0, 15);
         put(0xF1);
-        put((x << 4 & 0x7F) | (y & 0x0F));
+        put(actual.value1 << 4 | actual.value2);
         break;
     case kMidiSongPosition:
+        actual.value1 = std::clamp(x, 0, kMax14);
         put(0xF2);
-        put(x & 0x7F);
-        put(x >> 7 & 0x7F);
+        put(actual.value1 & 0x7F);
+        put(actual.value1 >> 7);
         break;
     case kMidiSongSelect:
+        actual.value1 = dataByte(x);
         put(0xF3);
-        put(x & 0x7F);
+        put(actual.value1);
         break;
     case kMidiTuneRequest:
     case kMidiTimingClock:
@@ -536,14 +556,18 @@ int SimpleMidiMessage::build(uint8_t* out, const int32_t* locals,
         put(Info::systemStatus(type_));
         break;
     case kMidiControlChange14:
-        controller(x & 0xFF, y >> 7 & 0x7F);
-        controller((x + 32) & 0xFF, y & 0x7F);
+        actual.value1 = dataByte(x);
+        actual.value2 = std::clamp(y, 0, kMax14);
+        controller(actual.value1, actual.value2 >> 7);
+        controller(dataByte(actual.value1 + 32), actual.value2 & 0x7F);
         break;
     case kMidiBankChange:
-        controller(0, x >> 7 & 0x7F);
-        controller(32, x & 0x7F);
+        actual.value1 = std::clamp(x, 0, kMax14);
+        actual.value2 = dataByte(y);
+        controller(0, actual.value1 >> 7);
+        controller(32, actual.value1 & 0x7F);
         put(0xC0 | ch);
-        put(y & 0x7F);
+        put(actual.value2);
         break;
     case kMidiNRPN7:
     case kMidiNRPN14:
@@ -559,12 +583,14 @@ int SimpleMidiMessage::build(uint8_t* out, const int32_t* locals,
         switch (type_) {
         case kMidiNRPN7:
         case kMidiRPN7:
-            controller(6, x & 0x7F);
+            actual.value1 = dataByte(x);
+            controller(6, actual.value1);
             break;
         case kMidiNRPN14:
         case kMidiRPN14:
-            controller(6, x >> 7 & 0x7F);
-            controller(38, x & 0x7F);
+            actual.value1 = std::clamp(x, 0, kMax14);
+            controller(6, actual.value1 >> 7);
+            controller(38, actual.value1 & 0x7F);
             break;
         case kMidiNRPNDataInc:
         case kMidiRPNDataInc:
@@ -713,8 +739,8 @@ bool SimpleMidiMessage::readElement(const Vorn::XmlElement& simple, bool incomin
     SimpleMidiMessage loaded;
     loaded.type_ = type;
     if (Info::hasParameter(type)) {
-        loaded.paramMsb_ = simple.intAttribute("MSB", 0) & 0xFF;
-        loaded.paramLsb_ = simple.intAttribute("LSB", 0) & 0xFF;
+        loaded.paramMsb_ = dataByte(simple.intAttribute("MSB", 0));
+        loaded.paramLsb_ = dataByte(simple.intAttribute("LSB", 0));
     }
     if (type == kMidiPitchBend) {
         const VString representation = simple.attribute("Representation");

@@ -59,8 +59,9 @@ public:
     SimpleMidiMessage& operator=(const SimpleMidiMessage& other);
 
     // Installs a message from its parts (the host's editor): fields the type does not have are
-    // cleared, the parameter number is kept for types 21-28 only, outgoing flags are masked to
-    // 0xFF00, the runtime state starts at 0; then normalises without reports.
+    // cleared, the parameter number is kept (each half held to 0-127) for types 21-28 only,
+    // outgoing flags are masked to 0xFF00, the runtime state starts at 0; then normalises
+    // without reports.
     void set(int type, VarOrNumber channel, VarOrNumber value1, VarOrNumber value2, int paramMsb,
              int paramLsb, uint32_t flags, int channelVar, int value1Var, int value2Var,
              bool incoming);
@@ -87,7 +88,9 @@ public:
     bool matches(const uint8_t* data, int length, int32_t* locals, TGlobalTranslateParams* globals,
                  Values& actual);
     // Outgoing: writes the bytes for the current variable values into out (kMaxBytes) and
-    // returns their count, 0 for types that send nothing.
+    // returns their count, 0 for types that send nothing. Values are clamped to their field
+    // (data bytes 0-127, 14-bit values 0-16383, pitch bend to its range); the channel keeps its
+    // low four bits. actual receives the values as sent.
     int build(uint8_t* out, const int32_t* locals, const TGlobalTranslateParams* globals,
               Values& actual) const;
 

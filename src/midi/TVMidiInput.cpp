@@ -5,7 +5,10 @@
 namespace Tr {
 
 TVMidiInput::TVMidiInput(VMIDIFactory* factory, const MidiDeviceDescriptor& descriptor)
-    : MidiInputBase(factory, descriptor), kind_(factory) {}
+    : MidiInputBase(factory, descriptor), kind_(factory) {
+    // over JACK the input thread is the process thread, which must never wait for an edit
+    useHandoff();
+}
 
 TVMidiInput::~TVMidiInput() {
     close();
@@ -14,19 +17,27 @@ TVMidiInput::~TVMidiInput() {
 bool TVMidiInput::openPort(Vorn::VString& error) {
     resetInputState();
     markOpenTime();
-    if (!kind_->openSide(descriptor(), this, connection_, error))
+    startHandoff();
+    if (!kind_->openSide(descriptor(), this, connection_, error)) {
+        stopHandoff();
         return false;
+    }
     setConnected(true);
     return true;
 }
 
 void TVMidiInput::closePort() {
     connection_.reset();
+    stopHandoff();
 }
 
 void TVMidiInput::midiInput(const uint8_t* data, int length, int64_t /*timestampMillis*/) {
     setBlockTimestamp(-1);
     feedBlock(data, length);
+}
+
+void TVMidiInput::midiInputCycle(int64_t /*cycleMicros*/) {
+    beginInputCycle();
 }
 
 void TVMidiInput::midiInputLost(bool /*vanished*/, const std::string& /*reason*/) {

@@ -11,11 +11,13 @@ void storeVirtualMidiSettings(TIniFile& ini, const VMIDIFactory& factory) {
     ini.setValue(kVMIDISection, "BaseName", Vorn::VString(std::string_view(factory.baseName())));
 }
 
-bool applyVirtualMidiSettings(const TIniFile& ini, VMIDIFactory& factory) {
+bool applyVirtualMidiSettings(const TIniFile& ini, VMIDIFactory& factory, bool withCount) {
     if (!ini.hasSection(kVMIDISection))
         return true;
     if (ini.hasKey(kVMIDISection, "BaseName"))
         factory.setBaseName(std::string(ini.getValue(kVMIDISection, "BaseName").view()));
+    if (!withCount)
+        return true;
     const int count = ini.getInt(kVMIDISection, "Count", 0);
     if (count < 0 || count > VMIDIFactory::kMaxPortCount) {
         Vorn::reportWarning("Requested number of virtual MIDI ports %d out of range.", count);

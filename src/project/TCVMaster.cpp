@@ -11,6 +11,7 @@
 #include "midi/MIDIRouter.h"
 #include "midi/MidiManager.h"
 #include "midi/TTransMidiAction.h"
+#include "midi/VMIDIFactory.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramPath.h"
@@ -66,6 +67,12 @@ TCVMaster::TCVMaster(const Options& options)
                                                        : options.executablePath;
     // The virtual port factory starts out with the product's client and base names; the settings
     // choose the short base name.
+    if (options.virtualMidi && options.dialogs) {
+        virtualPorts_ = std::make_unique<VMIDIFactory>(options.virtualMidi, *options.dialogs);
+        virtualPorts_->setClientName(kLegacyProductName);
+        virtualPorts_->setBaseNames(VMIDIFactory::kShortBaseName, kProductName);
+        midiManager_->addFactory(virtualPorts_.get());
+    }
     aliases_->addProductNamePair(kProductName, kLegacyProductName);
     registerAllActions();
     engine_ = std::make_unique<TTransEngine>(options.engine);
@@ -120,10 +127,12 @@ void TCVMaster::advanceTo(int stage) {
     if (stage > 3 && stage_ < 3)
         processCommandLine();
     if (stage > 4 && stage_ < 4) {
-        if (options_.useSettingsFile)
+        if (options_.useSettingsFile) {
             readSettings();
-        else
+        } else {
             stage_ = 4;
+            applyStartupVirtualMidi();
+        }
     }
     if (stage > 5 && stage_ < 5)
         startDevices();
@@ -540,13 +549,25 @@ void TCVMaster::resolveProjectAliases() {
 
 std::vector<TCVMaster::PortOfAlias> TCVMaster::portsOfUsedAliases() {
     std::vector<PortOfAlias> ports;
-    Vorn::ScopedLock hold(&aliases_->lock());
-    for (MIDIAlias* alias : aliases_->all()) {
-        if (alias->type() == MIDIAlias::kNone || !alias->hasFlag(MIDIAlias::kReferenced) ||
-            alias->hasFlag(MIDIAlias::kInternal) || alias->deviceName().isEmpty())
-            continue;
-        const PortOfAlias port{alias->deviceName(), alias->isIn()};
-        if (std::find(ports.begin(), ports.end(), port) == ports.end())
+    std::vector<PortOfAlias> virtualPorts;
+    {
+        Vorn::ScopedLock hold(&aliases_->lock());
+        for (MIDIAlias* alias : aliases_->all()) {
+            if (alias->type() == MIDIAlias::kNone || !alias->hasFlag(MIDIAlias::kReferenced) ||
+                alias->deviceName().isEmpty())
+                continue;
+            const PortOfAlias port{alias->deviceName(), alias->isIn()};
+            auto& list = alias->hasFlag(MIDIAlias::kInternal) ? virtualPorts : ports;
+            if (std::find(list.begin(), list.end(), port) == list.end())
+                list.push_back(port);
+        }
+    }
+    // The alias of a virtual port is bound as the port is made, which may be before the MIDI
+    // manager lists it: it waits for that listing, which opens it, instead of being reported
+    // missing.
+    for (const PortOfAlias& port : virtualPorts) {
+        if (std::find(ports.begin(), ports.end(), port) == ports.end() &&
+            midiManager_->findEntry(port.first, MidiDeviceFactory::kTypeVirtual, port.second) >= 0)
             ports.push_back(port);
     }
     return ports;

@@ -22,8 +22,10 @@
 #include <vector>
 
 namespace Platform {
+class Dialogs;
 class FileSystem;
 class ProcessLauncher;
+class VirtualMidiLibrary;
 } // namespace Platform
 
 namespace Tr {
@@ -35,6 +37,7 @@ class MIDIRouter;
 class MidiManager;
 class TIniFile;
 class TProjectFile;
+class VMIDIFactory;
 
 // The application object: owns the translation engine, drives the start-up of the whole engine in
 // ordered stages, opens, starts, restarts, saves and closes projects, opens the MIDI ports a
@@ -84,6 +87,12 @@ public:
         // False: stage 4 reads no settings file and shutting down saves none (offline work,
         // tests), so the user's settings are never touched.
         bool useSettingsFile = true;
+        // The library the program's own virtual MIDI ports are made with, and the dialogs
+        // their port-count procedure asks. With both, the master makes the virtual port kind
+        // over them and adds it to the MIDI manager, so that the command line and the settings
+        // make the ports; both must outlive the master. Null: no virtual port kind of its own.
+        Platform::VirtualMidiLibrary* virtualMidi = nullptr;
+        Platform::Dialogs* dialogs = nullptr;
     };
 
     // The process-wide master (null when none exists or the process shuts down).
@@ -276,8 +285,17 @@ protected:
     void saveMidiAndAliasSettings();
     Platform::Autostart& autostart();
 
+    // Makes the number of virtual ports a vmidi or vmidiAtLeast parameter asked for before the
+    // settings were read: in place of the stored count (vmidiAtLeast: on top of it).
+    void applyStartupVirtualMidi();
+
     bool firstRun_ = false;
     bool virtualMidiShortNames_ = false;
+    // A vmidi parameter waiting for the settings (count -1: none).
+    struct VirtualMidiRequest {
+        int count = -1;
+        bool atLeast = false;
+    } startupVirtualMidi_;
     int autostartCache_ = -1; // -1 not asked yet, else whether it is installed
     std::unique_ptr<Platform::Autostart> ownAutostart_;
     // --- end of the settings block -------------------------------------------------------------
@@ -311,6 +329,7 @@ private:
     DeviceTypes* deviceTypes_;
     Platform::FileSystem* files_;
     Platform::ProcessLauncher* launcher_;
+    std::unique_ptr<VMIDIFactory> virtualPorts_; // when the options give a library
     std::unique_ptr<TTransEngine> engine_;
     std::unique_ptr<TProjectFile> projectFile_;
     bool wired_ = false;

@@ -343,6 +343,12 @@ void TCVMaster::setVirtualMidiPortsParameter(int count, bool atLeast) {
     else
         log(VString::format("Making sure to have exactly %d virtual MIDI ports.", count),
             kLevelMessage);
+    // At start-up the ports wait for the settings, which name their base name and the count
+    // of the last run: the count asked for here is made then, in place of the stored one.
+    if (stage() < 4) {
+        startupVirtualMidi_ = {count, atLeast};
+        return;
+    }
     if (VMIDIFactory* factory = VMIDIFactory::current())
         factory->setPortCountFromCommandLine(count, atLeast, silentState_ != 1);
 }

@@ -85,8 +85,12 @@ void TCVMaster::applySettings(TIniFile& ini) {
     if (VMIDIFactory* factory = VMIDIFactory::current()) {
         if (virtualMidiShortNames_)
             factory->setBaseName(VMIDIFactory::kShortBaseName);
-        applyVirtualMidiSettings(ini, *factory);
+        // An exact count from the command line takes the place of the stored one.
+        const bool commandLineCount =
+            startupVirtualMidi_.count >= 0 && !startupVirtualMidi_.atLeast;
+        applyVirtualMidiSettings(ini, *factory, !commandLineCount);
     }
+    applyStartupVirtualMidi();
     docsBlacklist_.clear();
     for (int n = 1;; ++n) {
         const VString key = VString::format("Project%d", n);
@@ -95,6 +99,14 @@ void TCVMaster::applySettings(TIniFile& ini) {
         docsBlacklist_.add(ini.getValue(kBlacklist, key));
     }
     notifyMasterListeners([](CVMasterListener& l) { l.settingsApplied(); });
+}
+
+void TCVMaster::applyStartupVirtualMidi() {
+    const VirtualMidiRequest request = std::exchange(startupVirtualMidi_, VirtualMidiRequest());
+    if (request.count < 0)
+        return;
+    if (VMIDIFactory* factory = VMIDIFactory::current())
+        factory->setPortCountFromCommandLine(request.count, request.atLeast, silentState_ != 1);
 }
 
 void TCVMaster::storeSettings(TIniFile& ini) {

@@ -2,8 +2,11 @@
 
 #include "MidiPortsTestSupport.h"
 #include "foundation/SystemClock.h"
+#include "midi/InvalidEventReport.h"
 #include "midi/MidiDeviceFactory.h"
 #include "platform/fake/ManualClock.h"
+
+#include "../support/ReportedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,43 @@ TEST_F(MidiInputBaseTest, BlocksGoThroughTheParserAndStampTimeSinceOpen) {
     ASSERT_EQ(listener.received.size(), 2u);
     EXPECT_EQ(listener.received[0].bytes, "C0 05");
     EXPECT_EQ(listener.received[1].bytes, "C0 06");
+}
+
+TEST_F(MidiInputBaseTest, InvalidEventsAreDroppedCountedAndReportedOncePerBurst) {
+    TestSupport::ReportedMessages reports;
+    Vorn::VString error;
+    ASSERT_TRUE(input.open(error));
+    block("B0 07");    // a message cut short, completed by a later event
+    block("90 80 80"); // dropped: the split message is not disturbed
+    block("64");
+    block("90 3C 80");
+    block("90 3C 40");
+    ASSERT_EQ(listener.received.size(), 2u);
+    EXPECT_EQ(listener.received[0].bytes, "B0 07 64");
+    EXPECT_EQ(listener.received[1].bytes, "90 3C 40");
+    EXPECT_EQ(input.invalidEventCount(), 2u);
+    const std::string first =
+        "1 Dropped an invalid MIDI event from MIDI IN \"Keys\": 90 80 80 (1 since the port was "
+        "opened)";
+    EXPECT_EQ(reports.lines(), std::vector<std::string>{first});
+
+    // the burst goes on while invalid events keep coming; a quiet second ends it
+    clock.advance(Tr::InvalidEventReport::kQuietMillis - 1);
+    block("C0 80");
+    clock.advance(Tr::InvalidEventReport::kQuietMillis);
+    std::vector<uint8_t> longEvent = hex("F2 01 F0");
+    longEvent.resize(20, 0x11);
+    input.feedBlock(longEvent.data(), int(longEvent.size()));
+    EXPECT_EQ(reports.lines(),
+              (std::vector<std::string>{first, "1 Dropped an invalid MIDI event from MIDI IN "
+                                               "\"Keys\": F2 01 F0 11 11 11 11 11 11 11 11 11 "
+                                               "... (20 bytes) (4 since the port was opened)"}));
+    EXPECT_EQ(listener.received.size(), 2u);
+
+    // counted afresh once the port is opened again
+    input.close();
+    ASSERT_TRUE(input.open(error));
+    EXPECT_EQ(input.invalidEventCount(), 0u);
 }
 
 TEST_F(MidiInputBaseTest, PassFlagsAndMissingListener) {

@@ -102,6 +102,36 @@ TEST_F(MidiInputHandoffThreadsTest, AFullRingDropsWhatArrivesReportsOnceAndRecov
     EXPECT_EQ(errors.lines().size(), 2u);
 }
 
+// The JACK process thread must not format text: an invalid event it drops is reported by the
+// worker.
+TEST_F(MidiInputHandoffThreadsTest, InvalidEventsAreReportedByTheWorker) {
+    class ReportThreads : public Vorn::ErrorMessageCallback {
+    public:
+        ReportThreads() { Vorn::addErrorCallback(this); }
+        ~ReportThreads() override { Vorn::removeErrorCallback(this); }
+        void message(int, const Vorn::VString& text) override {
+            std::lock_guard<std::mutex> hold(mutex);
+            reports.emplace_back(std::string(text.view()), std::this_thread::get_id());
+        }
+        std::mutex mutex;
+        std::vector<std::pair<std::string, std::thread::id>> reports;
+    } threads;
+    std::thread::id inputThread;
+    std::thread input([&] {
+        inputThread = std::this_thread::get_id();
+        system.feed(keys, {0x90, 0x80, 0x80});
+        system.feed(keys, {0x90, 0x3C, 0x40});
+    });
+    input.join();
+    EXPECT_EQ(sent(synth), "[B0 3C 40]");
+    ASSERT_TRUE(waitUntil([&] { return errors.lines().size() == 1; }));
+    EXPECT_EQ(errors.lines()[0], "1 Dropped an invalid MIDI event from MIDI IN \"Keys\": 90 80 "
+                                 "80 (1 since the port was opened)");
+    std::lock_guard<std::mutex> hold(threads.mutex);
+    ASSERT_EQ(threads.reports.size(), 1u);
+    EXPECT_NE(threads.reports[0].second, inputThread);
+}
+
 // Delivers when let, and records on which thread each message was delivered.
 class GateListener : public Tr::MidiInputBase::DataListener {
 public:

@@ -124,6 +124,35 @@ TEST(MidiStreamParser, ResetForgetsRunningStatus) {
     EXPECT_TRUE(sink.messages.empty());
 }
 
+TEST(MidiStreamParser, FindsStatusBytesWhereDataBytesAreDue) {
+    const std::pair<const char*, int> cases[] = {
+        {"90 3C 40", -1},
+        {"90 80 80", 1}, // data bytes with the top bit set
+        {"90 3C 80", 2},
+        {"90 3C FF", -1},          // a real-time byte stands anywhere
+        {"90 3C F6 40", -1},       // as does a tune request, as the parser takes it
+        {"90 3C F7", 2},           // an end of exclusive inside a note
+        {"C0 90 3C 40", 1},        // a program change without its program
+        {"C0 05 06", -1},          // running status
+        {"90 3C 40 3E 80", 4},     // inside a running-status message
+        {"90 3C 40 80 3C 00", -1}, // two messages
+        {"F1 90", 1},              // system common messages have data bytes too
+        {"F2 01 F0", 2},
+        {"F0 7D 01 02 F7", -1}, // system exclusive
+        {"F0 7D 01", -1},       // its first piece
+        {"01 02 F7", -1},       // its last piece
+        {"F0 7D 90 3C 40", -1}, // a status ends it, as in a byte stream
+        {"90 3C", -1},          // cut short: the rest may follow in the next event
+        {"3C 40", -1},          // data continuing an earlier event
+        {"", -1},
+    };
+    for (const auto& [input, position] : cases) {
+        const std::vector<uint8_t> bytes = hex(input);
+        EXPECT_EQ(MidiStreamParser::misplacedStatus(bytes.data(), int(bytes.size())), position)
+            << input;
+    }
+}
+
 TEST(MidiStreamParser, MessageLengths) {
     const std::pair<int, int> cases[] = {
         {0x3C, -1}, {0x80, 3}, {0x9F, 3}, {0xA0, 3}, {0xB0, 3}, {0xC0, 2}, {0xD5, 2}, {0xE0, 3},

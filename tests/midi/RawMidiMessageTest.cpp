@@ -201,7 +201,7 @@ TEST_F(RawMidiMessageTest, OutgoingBytesFromVariables) {
     };
     const Case cases[] = {
         {"B0 07 pp", "B0 07 7F"},
-        {"F0 pp ga F7", "F0 7F FF F7"},
+        {"F0 pp ga F7", "F0 7F 00 F7"},
         {"90 3C 40", "90 3C 40"},
         {"904", "-"}, // no bytes: nothing is sent
         {"", "-"},

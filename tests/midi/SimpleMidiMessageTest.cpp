@@ -398,8 +398,8 @@ TEST_F(SimpleMidiMessageTest, OutgoingBytesFromVariables) {
         {{kMidiNoteOn, num(0), var("pp"), var("qq"), 0, "", "", ""}, "90 3C 40"},
         {{kMidiNoteOff, var("ss"), var("pp"), num(0), 0, "", "", ""}, "82 3C 00"},
         {{kMidiPolyphonicKeyPressure, num(15), var("gb"), num(1), 0, "", "", ""}, "AF 3C 01"},
-        // values are not cut to 7 bits, the channel keeps its low nibble
-        {{kMidiControlChange, num(0x12), num(7), num(0x1FF), 0, "", "", ""}, "B2 07 FF"},
+        // a value is held to its data byte, the channel keeps its low nibble
+        {{kMidiControlChange, num(0x12), num(7), num(0x1FF), 0, "", "", ""}, "B2 07 7F"},
         {{kMidiProgramChange, num(3), num(10), num(0), 0, "", "", ""}, "C3 0A"},
         {{kMidiChannelPressure, num(0), var("qq"), num(0), 0, "", "", ""}, "D0 40"},
         {{kMidiPitchBend, num(0), num(0), num(0), 0, "", "", ""}, "E0 00 40"},
@@ -655,7 +655,7 @@ TEST_F(SimpleMidiMessageTest, InstallingFromPartsNormalises) {
     EXPECT_EQ(message.value2Var(), -1);
     EXPECT_EQ(message.paramMsb(), 0);
     message.set(Tr::kMidiNRPN7, num(2), num(5), num(9), 0x103, 4, kAnyCh | kAny1, 1, 2, 3, true);
-    EXPECT_EQ(message.paramMsb(), 3);
+    EXPECT_EQ(message.paramMsb(), 127); // held to its 7 bits, never wrapped
     EXPECT_EQ(message.paramLsb(), 4);
     EXPECT_EQ(message.channel(), VarOrNumber());
     EXPECT_EQ(message.value1(), VarOrNumber());

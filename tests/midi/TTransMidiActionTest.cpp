@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -379,6 +381,119 @@ TEST_F(TTransMidiActionSendTest, BytesFromVariablesGoToTheAliasesPorts) {
               (std::vector<std::string>{
                   "out: NRPN 7-bit with MSB=1 (0x01) LSB=2 (0x02) on ch. 2 with value:qq=64",
                   "out: MIDI 90 3C 40"}));
+}
+
+// A computed value never wraps: in a data byte it is held to 0-127, in a typed field to the
+// field's width; only a value that starts a raw message is a status byte (its low 8 bits).
+TEST_F(TTransMidiActionSendTest, ComputedValuesAreHeldToTheirField) {
+    using Install = std::function<void(TTransMidiAction&, int value)>;
+    auto raw = [](const char* text) -> Install {
+        return [text](TTransMidiAction& action, int) { action.fromString(VString("MID1") + text); };
+    };
+    auto simple = [](int type, Tr::VarOrNumber value1, Tr::VarOrNumber value2,
+                     uint32_t flags = 0) -> Install {
+        return [=](TTransMidiAction& action, int) {
+            action.setSimple(type, num(0), value1, value2, 1, 2, flags, -1, -1, -1);
+        };
+    };
+    // the parameter number is no variable: the value goes in when the message is installed
+    auto parameterMsb = [](TTransMidiAction& action, int value) {
+        action.setSimple(Tr::kMidiNRPN7, num(0), num(5), num(0), value, 2, 0, -1, -1, -1);
+    };
+    struct Case {
+        const char* what;
+        Install install;
+        std::vector<std::pair<int, const char*>> sends; // pp -> bytes
+    };
+    const Case cases[] = {
+        {"raw data byte",
+         raw("90 3C pp"),
+         {{-100000, "90 3C 00"},
+          {-1, "90 3C 00"},
+          {0, "90 3C 00"},
+          {100, "90 3C 64"},
+          {127, "90 3C 7F"},
+          {160, "90 3C 7F"},
+          {256, "90 3C 7F"},
+          {1000, "90 3C 7F"},
+          {100000, "90 3C 7F"}}},
+        {"raw status byte", raw("pp 3C 40"), {{0x91, "91 3C 40"}, {0x190, "90 3C 40"}}},
+        {"raw data byte under running status",
+         raw("90 3C 40 3E pp"),
+         {{200, "90 3C 40 3E 7F"}, {-5, "90 3C 40 3E 00"}}},
+        {"raw data byte of a second message",
+         raw("C0 05 B0 07 pp"),
+         {{1000, "C0 05 B0 07 7F"}, {64, "C0 05 B0 07 40"}}},
+        {"raw system exclusive", raw("F0 7D pp F7"), {{1000, "F0 7D 7F F7"}, {-1, "F0 7D 00 F7"}}},
+        {"note",
+         simple(Tr::kMidiNoteOn, var("pp"), num(64)),
+         {{160, "90 7F 40"}, {-1, "90 00 40"}}},
+        {"velocity",
+         simple(Tr::kMidiNoteOn, num(60), var("pp")),
+         {{100, "90 3C 64"}, {256, "90 3C 7F"}, {100000, "90 3C 7F"}, {-100000, "90 3C 00"}}},
+        {"program", simple(Tr::kMidiProgramChange, var("pp"), num(0)), {{1000, "C0 7F"}}},
+        {"song position",
+         simple(Tr::kMidiSongPosition, var("pp"), num(0)),
+         {{1000, "F2 68 07"}, {16384, "F2 7F 7F"}, {-1, "F2 00 00"}}},
+        {"MTC quarter frame",
+         simple(Tr::kMidiMTCQuarterFrame, var("pp"), num(20)),
+         {{3, "F1 3F"}, {9, "F1 7F"}, {-1, "F1 0F"}}},
+        {"pitch bend",
+         simple(Tr::kMidiPitchBend, var("pp"), num(0)),
+         {{-100000, "E0 00 00"},
+          {-8193, "E0 00 00"},
+          {0, "E0 00 40"},
+          {8191, "E0 7F 7F"},
+          {8192, "E0 7F 7F"},
+          {100000, "E0 7F 7F"}}},
+        {"pitch bend unipolar",
+         simple(Tr::kMidiPitchBend, var("pp"), num(0), Tr::SimpleMidiMessage::kPitchUnipolar),
+         {{-1, "E0 00 00"}, {8192, "E0 00 40"}, {16384, "E0 7F 7F"}}},
+        {"14-bit controller value",
+         simple(Tr::kMidiControlChange14, num(7), var("pp")),
+         {{-1, "B0 07 00 B0 27 00"},
+          {1000, "B0 07 07 B0 27 68"},
+          {16383, "B0 07 7F B0 27 7F"},
+          {16384, "B0 07 7F B0 27 7F"},
+          {100000, "B0 07 7F B0 27 7F"}}},
+        {"14-bit controller number",
+         simple(Tr::kMidiControlChange14, var("pp"), num(0)),
+         {{1000, "B0 7F 00 B0 7F 00"}, {-1, "B0 00 00 B0 20 00"}}},
+        {"bank",
+         simple(Tr::kMidiBankChange, var("pp"), num(5)),
+         {{1000, "B0 00 07 B0 20 68 C0 05"}, {100000, "B0 00 7F B0 20 7F C0 05"}}},
+        {"NRPN 7-bit value",
+         simple(Tr::kMidiNRPN7, var("pp"), num(0)),
+         {{128, "B0 63 01 B0 62 02 B0 06 7F B0 65 7F B0 64 7F"},
+          {-1, "B0 63 01 B0 62 02 B0 06 00 B0 65 7F B0 64 7F"}}},
+        {"NRPN 14-bit value",
+         simple(Tr::kMidiNRPN14, var("pp"), num(0)),
+         {{1000, "B0 63 01 B0 62 02 B0 06 07 B0 26 68 B0 65 7F B0 64 7F"},
+          {100000, "B0 63 01 B0 62 02 B0 06 7F B0 26 7F B0 65 7F B0 64 7F"},
+          {-100000, "B0 63 01 B0 62 02 B0 06 00 B0 26 00 B0 65 7F B0 64 7F"}}},
+        {"NRPN number",
+         parameterMsb,
+         {{1000, "B0 63 7F B0 62 02 B0 06 05 B0 65 7F B0 64 7F"},
+          {-1, "B0 63 00 B0 62 02 B0 06 05 B0 65 7F B0 64 7F"}}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [value, expected] : c.sends) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(value));
+            locals[index("pp")] = value;
+            TTransMidiAction action(false);
+            c.install(action, value);
+            ASSERT_TRUE(perform(action));
+            EXPECT_EQ(sent(out1), std::string("[") + expected + "]");
+        }
+    }
+    // the log tells what was sent
+    log.take();
+    locals[index("pp")] = 300;
+    TTransMidiAction velocity(false);
+    simple(Tr::kMidiNoteOn, num(60), var("pp"))(velocity, 0);
+    ASSERT_TRUE(perform(velocity));
+    EXPECT_EQ(log.take(), std::vector<std::string>{"out: Note On on ch. 1 with note:60 (0x3C) and "
+                                                   "velocity:pp=127"});
 }
 
 TEST_F(TTransMidiActionSendTest, DefaultsAndEveryOpenOutput) {

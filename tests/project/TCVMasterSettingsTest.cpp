@@ -201,4 +201,62 @@ TEST_F(MasterSettingsTest, AutostartIsInstalledAndRemovedWithItsMessages) {
     EXPECT_EQ(engine.master->take(), Strings{"2:Error installing autostart for 'Vorn Corvane'!"});
 }
 
+// The virtual ports live only while the engine runs: the settings keep their count, and a
+// vmidi parameter at start-up overrides it (vmidiAtLeast adds to it) with the stored base name.
+TEST_F(MasterSettingsTest, AVirtualPortCountOnTheCommandLineOverridesTheStoredOne) {
+    const struct {
+        std::vector<const char*> arguments;
+        Strings ports;
+    } cases[] = {
+        {{}, {"Keys 1", "Keys 2", "Keys 3"}},
+        {{"-vmidi", "2"}, {"Keys 1", "Keys 2"}},
+        {{"-vmidi", "1"}, {"Keys"}}, // one port alone is not numbered
+        {{"-vmidi", "0"}, {}},
+        {{"-vmidiAtLeast", "2"}, {"Keys 1", "Keys 2", "Keys 3"}},
+        {{"-vmidiAtLeast", "4"}, {"Keys 1", "Keys 2", "Keys 3", "Keys 4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments[0]);
+        files.setFile(kSettings, "[Current]\nFirstTime=2026-01-01 00:00:00\n"
+                                 "[VMIDI]\nCount=3\nBaseName=Keys\n");
+        {
+            MasterEngine engine(files, system);
+            Vorn::VStringList arguments;
+            for (const char* word : c.arguments)
+                arguments.add(word);
+            engine.master->setCommandLineArgs(arguments);
+            engine.master->advanceTo(6);
+            EXPECT_EQ(engine.library.names(), c.ports);
+        }
+        const std::string stored = files.file(kSettings);
+        EXPECT_NE(stored.find("Count=" + std::to_string(c.ports.size()) + "\n"), std::string::npos)
+            << stored;
+    }
+}
+
+// A project reaches the virtual ports through their numbered aliases: the ports made at
+// start-up are opened once the MIDI manager lists them, with no "does not exist" on the way.
+TEST_F(MasterSettingsTest, AProjectOpensTheVirtualPortsItsAliasesName) {
+    files.setFile(kSettings, "[Current]\nFirstTime=2026-01-01 00:00:00\n"
+                             "[VMIDI]\nCount=2\nBaseName=Vorn Corvane\n");
+    files.setFile(kProject, "[Project]\nVersion=2\n"
+                            "DefaultInPorts=MIDA00010013Vorn Virtual Port 1\n"
+                            "DefaultOutPorts=MIDA00010013Vorn Virtual Port 2\n"
+                            "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n");
+    MasterEngine engine(files, system);
+    Tr::TCVMaster& master = *engine.master;
+    master.advanceTo(6);
+    ASSERT_TRUE(master.openProjectFile(kProject, false, true));
+    engine.manager.refresh(true);
+    const auto state = [&](const char* port, bool isInput) {
+        return engine.manager.entryState(
+            engine.manager.findEntry(port, Tr::MidiDeviceFactory::kTypeVirtual, isInput), isInput);
+    };
+    EXPECT_EQ(state("Vorn Corvane 1 Virtual In", true), Tr::MidiManager::kStateOpen);
+    EXPECT_EQ(state("Vorn Corvane 2 Virtual Out", false), Tr::MidiManager::kStateOpen);
+    EXPECT_NE(state("Vorn Corvane 2 Virtual In", true), Tr::MidiManager::kStateOpen);
+    for (const std::string& line : engine.master->take())
+        EXPECT_EQ(line.find("does not exist"), std::string::npos) << line;
+}
+
 } // namespace

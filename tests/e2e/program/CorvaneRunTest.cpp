@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,56 @@ bool contains(const std::string& file, const std::string& text) {
     return JackPeers::readFile(file).find(text) != std::string::npos;
 }
 
+// A private JACK server, a settings folder of the test's own (never the user's) and a project.
+class CorvaneRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << "cannot start a private JACK server";
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+    void TearDown() override {
+        peer.stop();
+        server.stop();
+        for (const std::string& file : {project, peerOut, runOut})
+            std::remove(file.c_str());
+        std::filesystem::remove_all(config);
+    }
+
+    // Starts the peer: client <name> with the ports "out" (it sends each line said to it) and
+    // "<name>-in:in" (it prints what arrives).
+    bool startPeer(const char* name) {
+        return peer.start({"/usr/bin/python3", "-c", JackPeers::kPeerScript, name}, peerOut) &&
+               waitUntil([&] { return contains(peerOut, "ready\n"); });
+    }
+    bool startRun(JackPeers::Process& run, const std::vector<std::string>& options) {
+        std::vector<std::string> args{CORVANE_PROGRAM, "run", project, "--midi", "jack"};
+        args.insert(args.end(), options.begin(), options.end());
+        return run.start(args, runOut);
+    }
+    // The ports of the engine's JACK client that jack_lsp lists.
+    std::vector<std::string> enginePorts() {
+        const std::string file = tempPath("lsp");
+        JackPeers::Process lsp;
+        std::vector<std::string> ports;
+        if (lsp.start({"jack_lsp"}, file) && lsp.finish()) {
+            std::istringstream lines(JackPeers::readFile(file));
+            std::string line;
+            while (std::getline(lines, line))
+                if (line.rfind("Corvane:", 0) == 0)
+                    ports.push_back(line);
+        }
+        std::remove(file.c_str());
+        return ports;
+    }
+
+    JackPeers::Server server;
+    const std::string config = tempPath("config");
+    const std::string project = tempPath("project.crvp");
+    const std::string peerOut = tempPath("peer");
+    const std::string runOut = tempPath("run");
+    JackPeers::Process peer;
+};
+
 // NoteOn 3C 40 from the peer's output becomes ControlChange 3C 40 to the peer's input.
 constexpr const char* kProject = "[Project]\nVersion=2\n"
                                  "DefaultInPorts=MIDA00010008keys:out\n"
@@ -32,24 +84,11 @@ constexpr const char* kProject = "[Project]\nVersion=2\n"
                                  "Name0=note to cc\nIncoming0=MID1903C40\n"
                                  "Outgoing0=MID1B03C40\nOptions0=Actv01Stop00OutO00\n";
 
-TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
-    JackPeers::Server server;
-    ASSERT_TRUE(server.start()) << "cannot start a private JACK server";
-    // The program keeps its settings here, never in the user's folder.
-    const std::string config = tempPath("config");
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    const std::string project = tempPath("project.crvp");
-    const std::string peerOut = tempPath("peer");
-    const std::string runOut = tempPath("run");
+TEST_F(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
     std::ofstream(project) << kProject;
-
-    JackPeers::Process peer;
-    ASSERT_TRUE(peer.start({"/usr/bin/python3", "-c", JackPeers::kPeerScript, "keys"}, peerOut));
-    ASSERT_TRUE(waitUntil([&] { return contains(peerOut, "ready\n"); }));
+    ASSERT_TRUE(startPeer("keys"));
     JackPeers::Process run;
-    ASSERT_TRUE(run.start({CORVANE_PROGRAM, "run", project, "--midi", "jack", "--log",
-                           "incoming,outgoing,midi-in,midi-out"},
-                          runOut));
+    ASSERT_TRUE(startRun(run, {"--log", "incoming,outgoing,midi-in,midi-out"}));
     ASSERT_TRUE(JackPeers::waitConnected("keys:out")) << JackPeers::readFile(runOut);
     ASSERT_TRUE(JackPeers::waitConnected("keys-in:in")) << JackPeers::readFile(runOut);
 
@@ -65,11 +104,96 @@ TEST(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
           "MIDI OUT B0 3C 40\n", "OUT MIDI B0 3C 40\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
     EXPECT_EQ(log.substr(log.size() - 19), "Vorn Corvane exit.\n") << log;
-    peer.stop();
-    server.stop();
-    for (const std::string& file : {project, peerOut, runOut})
-        std::remove(file.c_str());
-    std::filesystem::remove_all(config);
+}
+
+// An event whose data bytes have the top bit set never reaches a translator, not even one that
+// takes any bytes: the valid event beside it is translated, the invalid one is dropped and
+// logged.
+TEST_F(CorvaneRunTest, InvalidEventsAreDroppedAndLogged) {
+    std::ofstream(project) << "[Project]\nVersion=2\n"
+                              "DefaultInPorts=MIDA00010008keys:out\n"
+                              "DefaultOutPorts=MIDA0001000Akeys-in:in\n"
+                              "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n"
+                              "Name0=any note to cc\nIncoming0=MID190ppqq\n"
+                              "Outgoing0=MID1B0ppqq\nOptions0=Actv01Stop00OutO00\n";
+    ASSERT_TRUE(startPeer("keys"));
+    JackPeers::Process run;
+    ASSERT_TRUE(startRun(run, {"--log", "incoming,outgoing"}));
+    ASSERT_TRUE(JackPeers::waitConnected("keys:out")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(JackPeers::waitConnected("keys-in:in")) << JackPeers::readFile(runOut);
+
+    peer.say("90 80 80");
+    peer.say("90 3C 40");
+    EXPECT_TRUE(waitUntil([&] { return contains(peerOut, "B0 3C 40\n"); }));
+    usleep(300000); // anything else would have come by now
+    EXPECT_EQ(JackPeers::readFile(peerOut), "ready\nB0 3C 40\n");
+    EXPECT_TRUE(waitUntil([&] {
+        return contains(runOut, "WARNING: Dropped an invalid MIDI event from MIDI IN \"keys:out\": "
+                                "90 80 80 (1 since the port was opened)\n");
+    })) << JackPeers::readFile(runOut);
+    EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+    const std::string log = JackPeers::readFile(runOut);
+    EXPECT_NE(log.find("IN MIDI 90 3C 40"), std::string::npos) << log;
+    for (const char* never : {"IN MIDI 90 80", "B0 80 80"})
+        EXPECT_EQ(log.find(never), std::string::npos) << never << " in:\n" << log;
+}
+
+// `--vmidi 2` makes two virtual port pairs of the engine's JACK client while it runs; a peer
+// plays into one and hears the translation from the other. The settings keep the count, so
+// the next start makes them again, until a start with `--vmidi 0` removes them for good.
+TEST_F(CorvaneRunTest, VirtualPortsLiveWhileTheEngineRunsAndTheSettingsKeepTheirCount) {
+    std::ofstream(project) << "[Project]\nVersion=2\n"
+                              "DefaultInPorts=MIDA00010013Vorn Virtual Port 1\n"
+                              "DefaultOutPorts=MIDA00010013Vorn Virtual Port 2\n"
+                              "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n"
+                              "Name0=note to cc\nIncoming0=MID1903C40\n"
+                              "Outgoing0=MID1B03C40\nOptions0=Actv01Stop00OutO00\n";
+    const std::vector<std::string> virtualPorts{
+        "Corvane:Vorn Corvane 1 in", "Corvane:Vorn Corvane 1 out", "Corvane:Vorn Corvane 2 in",
+        "Corvane:Vorn Corvane 2 out"};
+    const auto started = [&] { return contains(runOut, "Loaded Project file: "); };
+    {
+        JackPeers::Process run;
+        ASSERT_TRUE(startRun(run, {"--vmidi", "2"}));
+        ASSERT_TRUE(waitUntil(started)) << JackPeers::readFile(runOut);
+        EXPECT_EQ(enginePorts(), virtualPorts);
+        ASSERT_TRUE(startPeer("vpeer"));
+        ASSERT_EQ(JackPeers::run({"jack_connect", "vpeer:out", "Corvane:Vorn Corvane 1 in"}), 0);
+        ASSERT_EQ(JackPeers::run({"jack_connect", "Corvane:Vorn Corvane 2 out", "vpeer-in:in"}), 0);
+        peer.say("90 3C 40");
+        EXPECT_TRUE(waitUntil([&] { return contains(peerOut, "ready\nB0 3C 40\n"); }))
+            << JackPeers::readFile(runOut);
+        peer.stop();
+        EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+        const std::string log = JackPeers::readFile(runOut);
+        for (const char* line :
+             {"Now using 2 virtual MIDI ports.\n", "Opened MIDI IN: Vorn Corvane 1 Virtual In\n",
+              "Opened MIDI OUT: Vorn Corvane 2 Virtual Out\n"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
+    }
+    EXPECT_TRUE(enginePorts().empty()); // they lived as long as the engine
+    {
+        JackPeers::Process run;
+        ASSERT_TRUE(startRun(run, {}));
+        ASSERT_TRUE(waitUntil(started)) << JackPeers::readFile(runOut);
+        EXPECT_EQ(enginePorts(), virtualPorts);
+        EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+    }
+    {
+        JackPeers::Process run;
+        ASSERT_TRUE(startRun(run, {"--vmidi", "0"}));
+        ASSERT_TRUE(waitUntil(started)) << JackPeers::readFile(runOut);
+        EXPECT_TRUE(enginePorts().empty());
+        EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+        EXPECT_FALSE(contains(runOut, "virtual MIDI ports")) << JackPeers::readFile(runOut);
+    }
+    {
+        JackPeers::Process run;
+        ASSERT_TRUE(startRun(run, {}));
+        ASSERT_TRUE(waitUntil(started)) << JackPeers::readFile(runOut);
+        EXPECT_TRUE(enginePorts().empty());
+        EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+    }
 }
 
 } // namespace
