@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t fed = 0;
     for (size_t at = 1; at < size; at += block) {
         const size_t n = at + block <= size ? block : size - at;
+        // The block as a whole event: a misplaced byte it names is a status byte inside it.
+        const int misplaced = Tr::MidiStreamParser::misplacedStatus(data + at, int(n));
+        if (misplaced >= int(n) || (misplaced >= 0 && data[at + size_t(misplaced)] < 0x80))
+            std::abort();
         parser.parse(data + at, int(n), sink);
         fed += n;
         // Running status adds at most one status byte per data byte (2-byte messages).
