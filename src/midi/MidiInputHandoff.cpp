@@ -39,9 +39,7 @@ void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int lengt
     MidiInputBase::DataListener* listener = input_.dataListener();
     if (!listener || length <= 0 || length > kMaxMessage)
         return;
-    const bool waiting =
-        cycles_ ? !inlineInCycle_
-                : read_.load(std::memory_order_acquire) != written_.load(std::memory_order_relaxed);
+    const bool waiting = cycles_ ? !inlineInCycle_ : !catchUp();
     if (!waiting && listener->tryMidiData(&input_, timestamp, data, length))
         return;
     inlineInCycle_ = false;
@@ -55,8 +53,35 @@ void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int lengt
 void MidiInputHandoff::beginCycle() {
     cycles_ = true;
     // read_ moves only once the worker's delivery is done, its sends made
-    inlineInCycle_ =
-        read_.load(std::memory_order_acquire) == written_.load(std::memory_order_relaxed);
+    inlineInCycle_ = catchUp();
+}
+
+bool MidiInputHandoff::catchUp() {
+    if (read_.load(std::memory_order_acquire) == written_.load(std::memory_order_relaxed))
+        return true;
+    if (claimed_.exchange(true, std::memory_order_acquire))
+        return false; // the worker is delivering one
+    Taken taken;
+    do
+        taken = deliverOldest(inputMessage_);
+    while (taken == Taken::kDelivered);
+    claimed_.store(false, std::memory_order_release);
+    return taken == Taken::kEmpty;
+}
+
+MidiInputHandoff::Taken MidiInputHandoff::deliverOldest(std::array<uint8_t, kMaxMessage>& buffer) {
+    const uint64_t at = read_.load(std::memory_order_relaxed);
+    if (at == written_.load(std::memory_order_acquire))
+        return Taken::kEmpty;
+    Header header{};
+    copyOut(at, &header, sizeof header);
+    copyOut(at + sizeof header, buffer.data(), header.length);
+    MidiInputBase::DataListener* listener = input_.dataListener();
+    if (listener && !listener->tryMidiData(&input_, header.timestamp, buffer.data(),
+                                           static_cast<int>(header.length)))
+        return Taken::kRefused;
+    read_.store(at + recordBytes(header.length), std::memory_order_release);
+    return Taken::kDelivered;
 }
 
 void MidiInputHandoff::wakeWorker() {
@@ -105,32 +130,24 @@ void MidiInputHandoff::run() {
         if (stopping_.load())
             return;
         input_.reportInvalidEvents();
-        const uint64_t at = read_.load(std::memory_order_relaxed);
-        if (at == written_.load(std::memory_order_acquire)) {
-            reportOverflow();
+        reportOverflow();
+        if (claimed_.exchange(true, std::memory_order_acquire)) {
+            std::this_thread::yield(); // the input thread is catching up
+            continue;
+        }
+        const Taken taken = deliverOldest(message_);
+        claimed_.store(false, std::memory_order_release);
+        if (taken == Taken::kRefused) {
+            // the listener's lock is taken by an edit: wait for it here, never on the input thread
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMillis));
+        } else if (taken == Taken::kEmpty) {
             if (overflowReported_) {
                 dropped_.store(false, std::memory_order_relaxed);
                 overflowReported_ = false;
                 Vorn::reportInfo("MIDI IN buffer OK.");
             }
             wakes_.wait(seen, std::memory_order_acquire);
-            continue;
         }
-        Header header{};
-        copyOut(at, &header, sizeof header);
-        copyOut(at + sizeof header, message_.data(), header.length);
-        // the listener's lock is taken by an edit: wait for it here, never on the input thread
-        for (;;) {
-            reportOverflow();
-            MidiInputBase::DataListener* listener = input_.dataListener();
-            if (!listener || listener->tryMidiData(&input_, header.timestamp, message_.data(),
-                                                   static_cast<int>(header.length)))
-                break;
-            if (stopping_.load())
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMillis));
-        }
-        read_.store(at + recordBytes(header.length), std::memory_order_release);
     }
 }
 

@@ -25,6 +25,12 @@ class MidiInputBase;
 // input thread delivers a cycle's messages itself only when the ring was empty as the cycle
 // began, and once one message of the cycle went into the ring, the rest of the cycle follows.
 //
+// The hand-off ends as soon as the listener is free again, however busy the worker's thread is:
+// before a cycle (or, without cycles, before a message of its own), the input thread delivers
+// what is still in the ring itself, in order, when the listener takes it at once and the worker
+// is not delivering one just then. Whoever delivers from the ring holds the claim, so the two
+// never deliver at the same time; the worker holds it for one message at a time.
+//
 // Threads: deliver and beginCycle on the input's thread only (one producer); start and stop on
 // the owner's thread. The input thread never allocates, locks or waits here.
 class MidiInputHandoff {
@@ -60,7 +66,13 @@ private:
         uint32_t spare;
     };
 
+    enum class Taken { kEmpty, kDelivered, kRefused };
+
     bool push(int64_t timestamp, const uint8_t* data, int length);
+    // With the claim held: the oldest message of the ring to the listener, copied through buffer.
+    Taken deliverOldest(std::array<uint8_t, kMaxMessage>& buffer);
+    // Input thread: delivers the whole ring itself when it can; true when the ring is empty.
+    bool catchUp();
     void copyIn(uint64_t at, const void* from, size_t length);
     void copyOut(uint64_t at, void* to, size_t length) const;
     static size_t recordBytes(uint32_t length) { return sizeof(Header) + ((length + 7u) & ~7u); }
@@ -76,8 +88,10 @@ private:
     bool inlineInCycle_ = false; // input thread only: this cycle may still be delivered inline
     std::atomic<uint32_t> wakes_{0};
     std::atomic<bool> stopping_{false};
-    bool overflowReported_ = false;              // worker only
-    std::array<uint8_t, kMaxMessage> message_{}; // worker only
+    std::atomic<bool> claimed_{false};                // someone delivers from the ring
+    bool overflowReported_ = false;                   // worker only
+    std::array<uint8_t, kMaxMessage> message_{};      // worker only
+    std::array<uint8_t, kMaxMessage> inputMessage_{}; // input thread only
     std::thread worker_;
 };
 

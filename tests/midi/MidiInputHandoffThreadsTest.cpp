@@ -158,7 +158,7 @@ public:
 // Where output leaves in cycles, the worker's sends go into the next cycle: once a cycle handed
 // a message over, the rest of that cycle must go the same way, even when the listener is free
 // again, or it would leave ahead of the message handed over.
-TEST(MidiInputHandoffCycles, ACycleThatHandedOverKeepsHandingOverAndTheNextWaitsForTheWorker) {
+TEST(MidiInputHandoffCycles, ACycleThatHandedOverKeepsHandingOverAndTheNextStartsInline) {
     MidiPortsTest::NoFactory factory;
     MidiPortsTest::TestInput input(&factory);
     GateListener listener;
@@ -191,6 +191,48 @@ TEST(MidiInputHandoffCycles, ACycleThatHandedOverKeepsHandingOverAndTheNextWaits
     EXPECT_NE(delivered[2].second, inputThread);
     EXPECT_EQ(delivered[3].second, inputThread);
     handoff.stop();
+}
+
+// A hand-off ends as soon as the listener is free again, even while the worker cannot run (a
+// loaded machine): the input thread delivers what waits in the ring itself, in order, before its
+// own messages, and the next cycle is inline again.
+TEST(MidiInputHandoffCycles, TheInputThreadCatchesUpWithoutTheWorker) {
+    MidiPortsTest::NoFactory factory;
+    const std::thread::id inputThread = std::this_thread::get_id();
+    for (const bool cycles : {true, false}) {
+        SCOPED_TRACE(cycles ? "in cycles" : "without cycles");
+        MidiPortsTest::TestInput input(&factory);
+        GateListener listener;
+        input.setDataListener(&listener);
+        Tr::MidiInputHandoff handoff(input); // never started: no worker ever delivers
+        const auto note = [&](uint8_t n) {
+            const uint8_t bytes[] = {0x90, n, 0x40};
+            handoff.deliver(0, bytes, 3);
+        };
+        const auto cycle = [&] {
+            if (cycles)
+                handoff.beginCycle();
+        };
+
+        cycle();
+        listener.open.store(false); // an edit holds the presets
+        note(1);
+        note(2);
+        cycle(); // still held: handed over too
+        note(3);
+        listener.open.store(true);
+        cycle();
+        note(4);
+        cycle();
+        note(5);
+
+        const auto delivered = listener.take();
+        ASSERT_EQ(delivered.size(), 5u);
+        for (int n = 0; n < 5; ++n) {
+            EXPECT_EQ(delivered[n].first, n + 1);
+            EXPECT_EQ(delivered[n].second, inputThread);
+        }
+    }
 }
 
 } // namespace
