@@ -5,6 +5,7 @@
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransAction.h"
+#include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/SystemClock.h"
@@ -88,12 +89,43 @@ void TRuntimeDispatcherImpl::enqueue(TRuntimeEvent* node, int delayMillis) {
 
 void TRuntimeDispatcherImpl::finishPost(bool queued) {
     if (!queued) {
-        Vorn::reportError("engine queue overflow");
-        Vorn::sleepMillis(1);
-        return;
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return; // the dispatcher reports it: the poster may be a thread that must not wait
     }
     if (thread_)
         thread_->wake();
+}
+
+void TRuntimeDispatcherImpl::reportDrops(bool idle) {
+    if (dropped_.load(std::memory_order_relaxed) == 0)
+        return;
+    const int64_t now = Vorn::systemMillis();
+    if (!idle && now - lastDropReport_ < kDropReportMillis)
+        return;
+    lastDropReport_ = now;
+    Vorn::reportError("engine queue overflow (%d dropped)",
+                      dropped_.exchange(0, std::memory_order_relaxed));
+}
+
+void TRuntimeDispatcherImpl::watchRunaway() {
+    const int64_t now = Vorn::systemMillis();
+    if (busySince_ < 0)
+        busySince_ = now;
+    if (!runaway_ && now - busySince_ >= kRunawayMillis) {
+        runaway_ = true;
+        nameRunaway_ = true;
+    }
+    if (!runaway_)
+        return;
+    // Only queued actions name their translator; work of posted events alone is told as such
+    // once another second has shown no action.
+    if (!runawayReported_ && (!runawayName_.isEmpty() || now - busySince_ >= 2 * kRunawayMillis)) {
+        Vorn::reportError("Runaway: %s keeps the engine busy without a pause; it is slowed "
+                          "down until it stops.",
+                          runawayName_.isEmpty() ? "posted events" : runawayName_.c_str());
+        runawayReported_ = true;
+    }
+    Vorn::sleepMillis(1);
 }
 
 void TRuntimeDispatcherImpl::postOutgoing(const TTransContext& context, int delayMillis) {
@@ -190,6 +222,14 @@ void TRuntimeDispatcherImpl::execute(TRuntimeEvent& node) {
     }
     if (presetLock != nullptr)
         presetLock->lockRead();
+    if (nameRunaway_ && node.kind == TRuntimeEvent::kOutgoing &&
+        node.context.translator != nullptr) {
+        nameRunaway_ = false;
+        const TTransList* preset = node.context.translator->preset();
+        runawayName_ = Vorn::VString::format("translator \"%s\" of preset \"%s\"",
+                                             node.context.translator->name().c_str(),
+                                             preset ? preset->name().c_str() : "");
+    }
     runReportingFailures([&] {
         if (node.kind == TRuntimeEvent::kIncoming) {
             if (processor_ != nullptr)
@@ -349,12 +389,19 @@ void TRuntimeDispatcherImpl::run(Vorn::VThread* thread) {
         Vorn::report(1, "Warning: %s runs without time-critical priority (refused by the system)",
                      kThreadName);
     }
-    int handled = 0;
     while (!isTerminating()) {
-        runAllImmediate(handled);
+        int handled = 0;
+        runAllImmediate(handled, kRunawayBatch);
         const int wait = runDueDelayed(handled);
-        if (pendingImmediate() > 0)
+        const bool idle = pendingImmediate() == 0;
+        reportDrops(idle);
+        if (!idle) {
+            watchRunaway();
             continue;
+        }
+        busySince_ = -1;
+        runaway_ = runawayReported_ = nameRunaway_ = false;
+        runawayName_ = Vorn::VString();
         thread->waitForWake(wait > 0 ? wait : kIdleWaitMillis);
     }
 }
@@ -369,6 +416,7 @@ int TRuntimeDispatcherImpl::runDue(int maxNodes) {
         runAllImmediate(handled, limit);
         runDueDelayed(handled, limit);
     } while (handled < limit && !isTerminating() && pendingImmediate() > 0);
+    reportDrops(true);
     driverThread_.store(previous);
     return handled;
 }

@@ -76,9 +76,18 @@ public:
 // the preset lock held shared (the globals' preset handler's, when there is one), as inline
 // actions do, so that no edit changes its translator meanwhile.
 //
+// A full immediate pool drops what is posted, without waiting, and counts it; the dispatcher's
+// own thread (in manual drive, runDue) reports "engine queue overflow (N dropped)", at most once a
+// second while the overload lasts and once more when it is over.
+//
 // Threaded drive (the default): the thread "CV Runtime Dispatcher" starts in the constructor.
-// Manual drive: no thread; the owner advances the clock (Vorn::useClock) and calls runDue() on
-// its own thread. Posting works from any thread in both.
+// Work that keeps the immediate queue from ever emptying for kRunawayMillis (a timer that
+// restarts itself without delay, translators that trigger each other) is a runaway: it is
+// reported once, naming a translator whose action takes part, and slowed down (a pause of a
+// millisecond every kRunawayBatch nodes) until the queue empties, so the rest of the program
+// stays responsive. Manual drive: no thread; the owner advances the clock (Vorn::useClock) and
+// calls runDue() on its own thread, and tells runaways itself. Posting works from any thread in
+// both.
 class TRuntimeDispatcherImpl final : public TRuntimeDispatcher, private Vorn::VThreadRunner {
 public:
     enum class Drive { Threaded, Manual };
@@ -86,6 +95,9 @@ public:
     static constexpr int kDelayedBlockSize = 50;
     static constexpr int kThreadStackBytes = 128 * 1024;
     static constexpr int kIdleWaitMillis = 1000;
+    static constexpr int kRunawayMillis = 1000;
+    static constexpr int kRunawayBatch = 256;
+    static constexpr int kDropReportMillis = 1000;
 
     // processor receives posted events (kind 1); without one they are dropped unprocessed.
     TRuntimeDispatcherImpl(TGlobalTranslateParams* globals, TEventProcessor* processor,
@@ -145,9 +157,13 @@ private:
     // Under the lock: a free node for this queue, or nullptr when the immediate pool is empty.
     TRuntimeEvent* takeNode(bool delayed);
     void enqueue(TRuntimeEvent* node, int delayMillis);
-    // After a post, outside the lock: wakes the thread for a queued node, else reports the
-    // overflow.
+    // After a post, outside the lock: wakes the thread for a queued node, else counts the drop.
     void finishPost(bool queued);
+    // On the dispatcher's thread: the drops counted since the last report, when there are any
+    // and (unless idle) the last report is kDropReportMillis old.
+    void reportDrops(bool idle);
+    // Threaded drive, after a round of at most kRunawayBatch nodes with more still pending.
+    void watchRunaway();
     // 0 after handling a node, -1 when the queue is empty, else milliseconds until the head is due.
     int dispatchOne(Queue queue);
     void execute(TRuntimeEvent& node);
@@ -162,6 +178,15 @@ private:
     std::atomic<bool> terminate_{false};
     std::unique_ptr<Vorn::VThread> thread_; // null in manual drive
     std::atomic<std::thread::id> driverThread_{};
+    std::atomic<int> dropped_{0};
+    int64_t lastDropReport_ = 0; // dispatcher's thread only
+    int64_t busySince_ = -1;     // dispatcher's thread only: the queue last emptied; -1 idle
+    // The dispatcher's thread only: the state of a runaway, and the translator of an outgoing
+    // node run once it was found.
+    bool runaway_ = false;
+    bool runawayReported_ = false;
+    bool nameRunaway_ = false;
+    Vorn::VString runawayName_;
     TGlobalTranslateParams* const globals_;
     TEventProcessor* const processor_;
     TRuntimeEvent immediateNodes_[kImmediatePoolSize];

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <thread>
 #include <vector>
@@ -32,8 +33,9 @@ public:
     OverflowCount() { Vorn::addErrorCallback(this); }
     ~OverflowCount() override { Vorn::removeErrorCallback(this); }
     void message(int, const Vorn::VString& text) override {
-        if (text == "engine queue overflow")
-            count.fetch_add(1);
+        int dropped = 0;
+        if (std::sscanf(text.c_str(), "engine queue overflow (%d dropped)", &dropped) == 1)
+            count.fetch_add(dropped);
     }
     std::atomic<int> count{0};
 };

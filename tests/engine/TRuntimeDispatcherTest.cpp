@@ -104,6 +104,8 @@ TEST_F(RuntimeDispatcherTest, WorkPostedByWorkRunsInTheSameMillisecondWhenUndela
     EXPECT_FALSE(dispatcher_.isDispatcherThread()); // only while runDue runs
 }
 
+// A full pool drops what is posted without a word on the posting thread (it may be one that must
+// not wait); the dispatcher tells how many were dropped.
 TEST_F(RuntimeDispatcherTest, FullImmediatePoolRefusesWithOverflowWhileDelayedWorkStillQueues) {
     ErrorCapture errors;
     Tr::TTransMsg* translator = addTranslator(1);
@@ -114,8 +116,7 @@ TEST_F(RuntimeDispatcherTest, FullImmediatePoolRefusesWithOverflowWhileDelayedWo
 
     post(translator, 0);
     postEvent(Tr::kTypeMidi, 1);
-    EXPECT_EQ(errors.messages(),
-              (std::vector<std::string>{"0:engine queue overflow", "0:engine queue overflow"}));
+    EXPECT_TRUE(errors.messages().empty());
     EXPECT_EQ(dispatcher_.pendingImmediate(), TRuntimeDispatcherImpl::kImmediatePoolSize);
     // Only queued work holds a reference: the refused posts left none behind.
     EXPECT_EQ(translator->referenceCount(), TRuntimeDispatcherImpl::kImmediatePoolSize);
@@ -124,9 +125,9 @@ TEST_F(RuntimeDispatcherTest, FullImmediatePoolRefusesWithOverflowWhileDelayedWo
         post(translator, 7);
     EXPECT_EQ(dispatcher_.pendingDelayed(), 120);
     EXPECT_EQ(dispatcher_.delayedCapacity(), 150); // grown in blocks of 50
-    EXPECT_EQ(errors.messages().size(), 2u);
 
     runUntilIdle();
+    EXPECT_EQ(errors.messages(), std::vector<std::string>{"0:engine queue overflow (2 dropped)"});
     EXPECT_EQ(log_.size(), 520u);
     EXPECT_TRUE(processor_.events().empty());
     EXPECT_EQ(translator->referenceCount(), 0);
