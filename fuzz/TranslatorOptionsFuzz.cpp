@@ -4,6 +4,7 @@
 // reported, and the written options end with it. Written options and the clipboard record read
 // back to the same translator.
 #include "engine/TErrorMessageHandler.h"
+#include "engine/TTransAction.h"
 #include "engine/TTransMsg.h"
 #include "project/RegisterAllActions.h"
 
