@@ -13,11 +13,23 @@ bool VRWLock::callerIsWriter() const {
 
 void VRWLock::wakeWaiters() {
     // Sequentially consistent with the sleepers' count: either a sleeper sees the new state
-    // before it sleeps, or this sees the sleeper and notifies under the wait lock.
+    // before it sleeps, or this sees the sleeper and moves the generation it sleeps on. No lock
+    // is taken: a reader on a real-time thread may be the one to wake a waiting writer.
     if (sleepers_.load() == 0)
         return;
-    { std::lock_guard hold(waitMutex_); }
-    changed_.notify_all();
+    generation_.fetch_add(1);
+    generation_.notify_all();
+}
+
+template <class Ready> void VRWLock::sleepUntil(Ready ready) {
+    sleepers_.fetch_add(1);
+    for (;;) {
+        const int generation = generation_.load();
+        if (ready())
+            break;
+        generation_.wait(generation);
+    }
+    sleepers_.fetch_sub(1);
 }
 
 void VRWLock::lockRead() {
@@ -32,15 +44,10 @@ void VRWLock::lockRead() {
                 return;
             continue;
         }
-        sleepers_.fetch_add(1);
-        {
-            std::unique_lock hold(waitMutex_);
-            changed_.wait(hold, [&] {
-                state = state_.load();
-                return (state & kWriter) == 0;
-            });
-        }
-        sleepers_.fetch_sub(1);
+        sleepUntil([&] {
+            state = state_.load();
+            return (state & kWriter) == 0;
+        });
     }
 }
 
@@ -70,12 +77,7 @@ void VRWLock::lockWrite() {
     ScopedLock entry(&entry_);
     int64_t idle = 0;
     while (!state_.compare_exchange_strong(idle, kWriter)) {
-        sleepers_.fetch_add(1);
-        {
-            std::unique_lock hold(waitMutex_);
-            changed_.wait(hold, [&] { return state_.load() == 0; });
-        }
-        sleepers_.fetch_sub(1);
+        sleepUntil([&] { return state_.load() == 0; });
         idle = 0;
     }
     writer_.store(std::this_thread::get_id(), std::memory_order_relaxed);

@@ -3,9 +3,8 @@
 #include "foundation/VLock.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <mutex> // std::adopt_lock_t
 #include <thread>
 
 namespace Vorn {
@@ -24,6 +23,7 @@ public:
     // Never blocks (for real-time threads): fails only while another thread holds the write lock.
     // A writer still waiting for readers to drain does not make it fail.
     bool tryLockRead();
+    // Never blocks either: the last reader wakes a waiting writer without taking a lock.
     void unlockRead();
     void lockWrite();
     void unlockWrite();
@@ -34,15 +34,17 @@ private:
 
     bool callerIsWriter() const;
     void wakeWaiters();
+    // Sleeps until ready() holds, woken by every change of the generation.
+    template <class Ready> void sleepUntil(Ready ready);
 
     VLock entry_;
     std::atomic<int64_t> state_{0};
     std::atomic<int> writerCount_{0};
     std::atomic<std::thread::id> writer_{};
-    // Sleeping waiters: a changer only takes the wait lock when someone sleeps.
+    // Sleeping waiters, and what they sleep on: a changer moves the generation (a futex, never a
+    // lock) only when someone sleeps.
     std::atomic<int> sleepers_{0};
-    std::mutex waitMutex_;
-    std::condition_variable changed_;
+    std::atomic<int> generation_{0};
 };
 
 // Holds the lock shared for a scope.
