@@ -9,6 +9,7 @@
 #include "engine/TTransMsg.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/SystemClock.h"
+#include "platform/RealTimeThread.h"
 #include "platform/ThreadControl.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ TRuntimeDispatcherImpl::~TRuntimeDispatcherImpl() {
 
 void TRuntimeDispatcherImpl::stop() {
     terminate_.store(true, std::memory_order_release);
+    wakeup_.release();
     if (thread_)
         thread_->stop();
 }
@@ -76,10 +78,11 @@ TRuntimeEvent* TRuntimeDispatcherImpl::takeNode(bool delayed) {
     return freeDelayed_.pop();
 }
 
-void TRuntimeDispatcherImpl::enqueue(TRuntimeEvent* node, int delayMillis) {
+void TRuntimeDispatcherImpl::enqueue(TRuntimeEvent* node, int delayMillis,
+                                     std::optional<int64_t> from) {
     node->cancelled = 0;
     if (delayMillis > 0) {
-        node->due = Vorn::systemMillis() + delayMillis;
+        node->due = from.value_or(Vorn::systemMillis()) + delayMillis;
         delayed_.insert(node);
     } else {
         node->due = 0;
@@ -92,8 +95,49 @@ void TRuntimeDispatcherImpl::finishPost(bool queued) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return; // the dispatcher reports it: the poster may be a thread that must not wait
     }
-    if (thread_)
-        thread_->wake();
+    wakeup_.release();
+}
+
+void TRuntimeDispatcherImpl::postFromRealTime(const TRealTimePost& post) {
+    TTransMsg* const translator =
+        post.kind == TRuntimeEvent::kOutgoing ? post.context.translator : nullptr;
+    if (translator)
+        translator->retain(); // the walk holds the presets: this is never the last reference
+    if (realTimePosts_.push(post)) {
+        wakeup_.release();
+        return;
+    }
+    if (translator)
+        translator->release();
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TRuntimeDispatcherImpl::absorbRealTimePosts() {
+    TRealTimePost post;
+    while (realTimePosts_.pop(post)) {
+        const bool outgoing = post.kind == TRuntimeEvent::kOutgoing;
+        bool queued = false;
+        {
+            Vorn::ScopedLock hold(&lock_);
+            if (TRuntimeEvent* node = takeNode(outgoing && post.delayMillis > 0)) {
+                node->kind = post.kind;
+                if (outgoing) {
+                    node->context = post.context;
+                    std::memcpy(node->locals, post.locals, sizeof node->locals);
+                    node->context.locals = node->locals;
+                } else {
+                    node->event = post.event;
+                }
+                enqueue(node, outgoing ? post.delayMillis : 0, post.postedAt);
+                queued = true;
+            }
+        }
+        if (queued)
+            continue;
+        if (outgoing)
+            post.context.translator->release();
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void TRuntimeDispatcherImpl::reportDrops(bool idle) {
@@ -131,6 +175,17 @@ void TRuntimeDispatcherImpl::watchRunaway() {
 void TRuntimeDispatcherImpl::postOutgoing(const TTransContext& context, int delayMillis) {
     if (isTerminating() || context.translator == nullptr)
         return;
+    if (Platform::isRealTimeThread()) {
+        TRealTimePost post;
+        post.kind = TRuntimeEvent::kOutgoing;
+        post.delayMillis = delayMillis;
+        post.postedAt = Vorn::systemMillis();
+        post.context = context;
+        if (context.locals != nullptr)
+            std::memcpy(post.locals, context.locals, sizeof post.locals);
+        postFromRealTime(post);
+        return;
+    }
     bool queued = false;
     {
         Vorn::ScopedLock hold(&lock_);
@@ -153,6 +208,18 @@ void TRuntimeDispatcherImpl::postOutgoing(const TTransContext& context, int dela
 void TRuntimeDispatcherImpl::postIncoming(const TTransEvent& event) {
     if (isTerminating())
         return;
+    if (Platform::isRealTimeThread()) {
+        if (event.text != nullptr || (event.data != nullptr && event.dataLength > 0)) {
+            dropped_.fetch_add(1, std::memory_order_relaxed); // a copy would allocate
+            return;
+        }
+        TRealTimePost post;
+        post.kind = TRuntimeEvent::kIncoming;
+        post.postedAt = Vorn::systemMillis();
+        post.event = event;
+        postFromRealTime(post);
+        return;
+    }
     // Copied before taking the lock, so the lock is never held across an allocation.
     std::unique_ptr<char[]> text;
     if (event.text != nullptr) {
@@ -262,6 +329,7 @@ void TRuntimeDispatcherImpl::releasePayload(TRuntimeEvent& node) {
 }
 
 void TRuntimeDispatcherImpl::flush() {
+    absorbRealTimePosts();
     // Unlinked under the lock, released outside it: releasing a translator may delete it, and
     // its destructor may call back into the dispatcher.
     Vorn::VLinkedListQueue<TRuntimeEvent> immediate;
@@ -285,6 +353,7 @@ void TRuntimeDispatcherImpl::flush() {
 }
 
 int TRuntimeDispatcherImpl::cancelEvents(int type, intptr_t key) {
+    absorbRealTimePosts();
     int marked = 0;
     auto mark = [&](TRuntimeEvent* node) {
         if (node->kind == TRuntimeEvent::kIncoming && node->cancelled == 0 &&
@@ -304,6 +373,7 @@ void TRuntimeDispatcherImpl::forEachOfType(TRuntimeEventVisitor* visitor, int ki
                                            void* argument) {
     if (visitor == nullptr)
         return;
+    absorbRealTimePosts();
     Vorn::ScopedLock hold(&lock_);
     walkChain(immediate_.head(), [&](TRuntimeEvent* node) {
         if (node->cancelled != 0)
@@ -325,6 +395,7 @@ void TRuntimeDispatcherImpl::forEachOfKind(TRuntimeEventVisitor* visitor, int ki
                                            void* argument) {
     if (visitor == nullptr)
         return;
+    absorbRealTimePosts();
     Vorn::ScopedLock hold(&lock_);
     walkChain(immediate_.head(), [&](TRuntimeEvent* node) {
         if (node->cancelled != 0 || node->kind != kind)
@@ -336,6 +407,7 @@ void TRuntimeDispatcherImpl::forEachOfKind(TRuntimeEventVisitor* visitor, int ki
 void TRuntimeDispatcherImpl::forEachPending(TRuntimeEventVisitor* visitor, void* argument) {
     if (visitor == nullptr)
         return;
+    absorbRealTimePosts();
     Vorn::ScopedLock hold(&lock_);
     walkChain(immediate_.head(), [&](TRuntimeEvent* node) {
         if (node->cancelled != 0)
@@ -383,7 +455,7 @@ void TRuntimeDispatcherImpl::runAllImmediate(int& handled, int limit) {
         ++handled;
 }
 
-void TRuntimeDispatcherImpl::run(Vorn::VThread* thread) {
+void TRuntimeDispatcherImpl::run(Vorn::VThread* /*thread*/) {
     if (!Platform::systemThreadControl().applyPriority(Vorn::VThread::kPriorityTimeCritical) &&
         !priorityWarningGiven.exchange(true)) {
         Vorn::report(1, "Warning: %s runs without time-critical priority (refused by the system)",
@@ -391,6 +463,7 @@ void TRuntimeDispatcherImpl::run(Vorn::VThread* thread) {
     }
     while (!isTerminating()) {
         int handled = 0;
+        absorbRealTimePosts();
         runAllImmediate(handled, kRunawayBatch);
         const int wait = runDueDelayed(handled);
         const bool idle = pendingImmediate() == 0;
@@ -402,7 +475,9 @@ void TRuntimeDispatcherImpl::run(Vorn::VThread* thread) {
         busySince_ = -1;
         runaway_ = runawayReported_ = nameRunaway_ = false;
         runawayName_ = Vorn::VString();
-        thread->waitForWake(wait > 0 ? wait : kIdleWaitMillis);
+        if (wakeup_.try_acquire_for(std::chrono::milliseconds(wait > 0 ? wait : kIdleWaitMillis)))
+            while (wakeup_.try_acquire()) {
+            } // one round serves every post made so far
     }
 }
 
@@ -413,6 +488,7 @@ int TRuntimeDispatcherImpl::runDue(int maxNodes) {
     const int limit = maxNodes > 0 ? maxNodes : std::numeric_limits<int>::max();
     int handled = 0;
     do {
+        absorbRealTimePosts();
         runAllImmediate(handled, limit);
         runDueDelayed(handled, limit);
     } while (handled < limit && !isTerminating() && pendingImmediate() > 0);
@@ -422,6 +498,7 @@ int TRuntimeDispatcherImpl::runDue(int maxNodes) {
 }
 
 std::optional<int64_t> TRuntimeDispatcherImpl::nextDueMillis() {
+    absorbRealTimePosts();
     Vorn::ScopedLock hold(&lock_);
     if (!immediate_.isEmpty())
         return Vorn::systemMillis();

@@ -2,6 +2,7 @@
 
 #include "engine/TTransContext.h"
 #include "engine/TTransEvent.h"
+#include "foundation/VBoundedQueue.h"
 #include "foundation/VLinkedList.h"
 #include "foundation/VLock.h"
 #include "foundation/VOwnedList.h"
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <semaphore>
 #include <thread>
 
 namespace Tr {
@@ -35,6 +37,17 @@ struct TRuntimeEvent {
     // Kind 0: the context, whose locals point at this node's own copy of them.
     TTransContext context{};
     int32_t locals[kLocalVariableCount] = {};
+};
+
+// A post from a real-time thread while it waits in the hand-over queue: plain data, copied in
+// and out without a lock.
+struct TRealTimePost {
+    int32_t kind = TRuntimeEvent::kOutgoing;
+    int32_t delayMillis = 0;
+    int64_t postedAt = 0;    // milliseconds of Vorn::systemMillis()
+    TTransContext context{}; // kind 0: its translator retained
+    int32_t locals[kLocalVariableCount] = {};
+    TTransEvent event{}; // kind 1: carries neither text nor data
 };
 
 // Visits pending dispatcher nodes, under the dispatcher's lock: it must not flush, cancel or
@@ -76,7 +89,12 @@ public:
 // the preset lock held shared (the globals' preset handler's, when there is one), as inline
 // actions do, so that no edit changes its translator meanwhile.
 //
-// A full immediate pool drops what is posted, without waiting, and counts it; the dispatcher's
+// Posts from a real-time thread (Platform::isRealTimeThread) never take the lock: they go through
+// a lock-free queue of kRealTimePosts records, sized once, which the dispatcher empties into its
+// pools before each round (and before anything looks at what is pending). An event with text or
+// data cannot be copied there without allocating: from a real-time thread it is dropped and
+// counted, as is a post that finds the queue full. A full immediate pool drops what is posted,
+// without waiting, and counts it; the dispatcher's
 // own thread (in manual drive, runDue) reports "engine queue overflow (N dropped)", at most once a
 // second while the overload lasts and once more when it is over.
 //
@@ -98,6 +116,7 @@ public:
     static constexpr int kRunawayMillis = 1000;
     static constexpr int kRunawayBatch = 256;
     static constexpr int kDropReportMillis = 1000;
+    static constexpr size_t kRealTimePosts = 256;
 
     // processor receives posted events (kind 1); without one they are dropped unprocessed.
     TRuntimeDispatcherImpl(TGlobalTranslateParams* globals, TEventProcessor* processor,
@@ -156,7 +175,12 @@ private:
     bool isTerminating() const { return terminate_.load(std::memory_order_acquire); }
     // Under the lock: a free node for this queue, or nullptr when the immediate pool is empty.
     TRuntimeEvent* takeNode(bool delayed);
-    void enqueue(TRuntimeEvent* node, int delayMillis);
+    // Due delayMillis after from (now when omitted).
+    void enqueue(TRuntimeEvent* node, int delayMillis, std::optional<int64_t> from = {});
+    // The real-time path of both posts.
+    void postFromRealTime(const TRealTimePost& post);
+    // Moves what real-time threads posted into the pools and queues (any thread but those).
+    void absorbRealTimePosts();
     // After a post, outside the lock: wakes the thread for a queued node, else counts the drop.
     void finishPost(bool queued);
     // On the dispatcher's thread: the drops counted since the last report, when there are any
@@ -179,6 +203,9 @@ private:
     std::unique_ptr<Vorn::VThread> thread_; // null in manual drive
     std::atomic<std::thread::id> driverThread_{};
     std::atomic<int> dropped_{0};
+    Vorn::VBoundedQueue<TRealTimePost, kRealTimePosts> realTimePosts_;
+    // Released by every post, and by stop: what the thread sleeps on between rounds.
+    std::counting_semaphore<> wakeup_{0};
     int64_t lastDropReport_ = 0; // dispatcher's thread only
     int64_t busySince_ = -1;     // dispatcher's thread only: the queue last emptied; -1 idle
     // The dispatcher's thread only: the state of a runaway, and the translator of an outgoing

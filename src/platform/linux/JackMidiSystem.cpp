@@ -1,5 +1,7 @@
 #include "platform/linux/JackMidiSystem.h"
 
+#include "platform/RealTimeThread.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
@@ -527,6 +529,7 @@ void JackMidiSystem::State::runSupervisor() {
 }
 
 int JackMidiSystem::State::process(jack_nframes_t frames) {
+    realTimeThreadFlag() = true; // what the cycle runs takes the roads that never wait
     cycleSeq.fetch_add(1);
     // null once the client is being closed: its last cycles still clear the outputs
     jack_client_t* const own = client.load();

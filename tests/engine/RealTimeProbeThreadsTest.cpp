@@ -1,0 +1,117 @@
+// What a translation on a real-time thread (the JACK process thread) starts beside it — a delayed
+// action, a timer start, a preset change, an action queued while the dispatcher is busy, all
+// while an edit waits for the presets — costs that thread no allocation and no wait: the
+// dispatcher's lock is held by another thread throughout, and the thread still gets through.
+#include "ManualEngineTest.h"
+
+#include "engine/TRuntimeDispatcher.h"
+#include "engine/TTransAction.h"
+#include "engine/TTransMsg.h"
+#include "engine/VarOrNumber.h"
+#include "platform/RealTimeThread.h"
+
+#include "../support/WaitUntil.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace {
+
+thread_local int64_t allocationsOfThisThread = 0;
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    ++allocationsOfThisThread;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+using FakeActions::Recorder;
+
+class RealTimeProbeTest : public ManualEngineTest {
+protected:
+    // A translator of the one preset: incoming fake key, then the outgoing text.
+    Tr::TTransMsg* add(int key, const Vorn::VString& outgoing) {
+        Tr::TTransMsgPtr translator = Tr::makeTranslator();
+        translator->build("t", FakeActions::incoming(1, key), outgoing, "", nullptr);
+        Tr::TTransMsg* added = translator.get();
+        presets_->addTranslator(std::move(translator));
+        return added;
+    }
+
+    Tr::TTransList* presets_ = preset();
+};
+
+TEST_F(RealTimeProbeTest, SidePathsOfATranslationNeitherAllocateNorWait) {
+    add(1, FakeActions::outgoing(11))->outgoing()->setDelay(2, Tr::VarOrNumber::number(100));
+    add(2, "Tim0TimS0004Beat4:0:250");
+    add(3, "Pres000000");
+    add(4, FakeActions::outgoing(14, Tr::kLevelDispatcherOnly));
+    preset()->setActive(false); // the preset change's target
+
+    // The dispatcher is busy (its lock held) and an edit waits for the presets (a reader holds
+    // them, a writer queues behind it).
+    Vorn::VRWLock& presetLock = engine->presetHandler().presetLock();
+    presetLock.lockRead();
+    std::atomic<bool> release{false};
+    std::atomic<bool> writerDone{false};
+    std::thread busyDispatcher([&] {
+        Vorn::ScopedLock hold(engine->dispatcher().getLock());
+        while (!release.load())
+            std::this_thread::yield();
+    });
+    std::thread editor([&] {
+        presetLock.lockWrite();
+        presetLock.unlockWrite();
+        writerDone.store(true);
+    });
+
+    std::atomic<bool> delivered{false};
+    int64_t allocations = -1;
+    std::thread realTime([&] {
+        Platform::RealTimeScope mark;
+        const int64_t before = allocationsOfThisThread;
+        for (int key = 1; key <= 4; ++key) {
+            Tr::TTransEvent event;
+            event.clear();
+            event.type = 1;
+            event.key = key;
+            uint32_t flags = 0;
+            engine->processEvent(event, flags);
+        }
+        allocations = allocationsOfThisThread - before;
+        delivered.store(true);
+    });
+    const bool gotThrough = TestSupport::waitUntil([&] { return delivered.load(); });
+    EXPECT_FALSE(writerDone.load()); // the edit was still waiting all along
+    release.store(true);
+    presetLock.unlockRead();
+    busyDispatcher.join();
+    editor.join();
+    realTime.join();
+    ASSERT_TRUE(gotThrough) << "the real-time thread waited for a lock another thread held";
+    EXPECT_EQ(allocations, 0);
+
+    // Everything it started is there: the timer start, the preset change and the queued action
+    // now, the delayed action 100 ms later.
+    EXPECT_EQ(engine->dispatcher().runDue(), 3);
+    EXPECT_EQ(Recorder::instance().ids(), std::vector<int>{14});
+    EXPECT_TRUE(engine->presetHandler().preset(1)->isActive());
+    clock.advance(100);
+    EXPECT_EQ(engine->dispatcher().runDue(), 1);
+    EXPECT_EQ(Recorder::instance().ids(), (std::vector<int>{14, 11}));
+}
+
+} // namespace
