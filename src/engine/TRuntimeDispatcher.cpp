@@ -7,6 +7,7 @@
 #include "engine/TTransAction.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
+#include "engine/TTransStepMath.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/SystemClock.h"
 #include "platform/RealTimeThread.h"
@@ -110,6 +111,38 @@ void TRuntimeDispatcherImpl::postFromRealTime(const TRealTimePost& post) {
     if (translator)
         translator->release();
     dropped_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TRuntimeDispatcherImpl::reportRuleRunaway(TTransMsg* translator) {
+    translator->retain(); // the walk holds the presets: this is never the last reference
+    if (!ruleRunaways_.push(translator)) {
+        translator->release(); // sixteen waiting already: this one goes untold
+        return;
+    }
+    wakeup_.release();
+}
+
+void TRuntimeDispatcherImpl::reportRuleRunaways() {
+    TTransMsg* translator = nullptr;
+    while (ruleRunaways_.pop(translator)) {
+        Vorn::VString name;
+        {
+            // names change under the preset lock only
+            TPresetHandler* handler = globals_ ? globals_->presetHandler() : nullptr;
+            if (handler)
+                handler->presetLock().lockRead();
+            const TTransList* preset = translator->preset();
+            name = Vorn::VString::format("translator \"%s\" of preset \"%s\"",
+                                         translator->name().c_str(),
+                                         preset ? preset->name().c_str() : "");
+            if (handler)
+                handler->presetLock().unlockRead();
+        }
+        Vorn::reportError("Runaway rules: %s jump more than %d times for one event; they are "
+                          "cut short there.",
+                          name.c_str(), TTransStepMath::kMaxJumps);
+        translator->release();
+    }
 }
 
 void TRuntimeDispatcherImpl::absorbRealTimePosts() {
@@ -330,6 +363,8 @@ void TRuntimeDispatcherImpl::releasePayload(TRuntimeEvent& node) {
 
 void TRuntimeDispatcherImpl::flush() {
     absorbRealTimePosts();
+    for (TTransMsg* translator = nullptr; ruleRunaways_.pop(translator);)
+        translator->release();
     // Unlinked under the lock, released outside it: releasing a translator may delete it, and
     // its destructor may call back into the dispatcher.
     Vorn::VLinkedListQueue<TRuntimeEvent> immediate;
@@ -464,6 +499,7 @@ void TRuntimeDispatcherImpl::run(Vorn::VThread* /*thread*/) {
     while (!isTerminating()) {
         int handled = 0;
         absorbRealTimePosts();
+        reportRuleRunaways();
         runAllImmediate(handled, kRunawayBatch);
         const int wait = runDueDelayed(handled);
         const bool idle = pendingImmediate() == 0;
@@ -492,6 +528,7 @@ int TRuntimeDispatcherImpl::runDue(int maxNodes) {
         runAllImmediate(handled, limit);
         runDueDelayed(handled, limit);
     } while (handled < limit && !isTerminating() && pendingImmediate() > 0);
+    reportRuleRunaways();
     reportDrops(true);
     driverThread_.store(previous);
     return handled;

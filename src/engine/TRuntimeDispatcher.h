@@ -19,6 +19,7 @@
 namespace Tr {
 
 class TEventProcessor;
+class TTransMsg;
 class TGlobalTranslateParams;
 
 // One piece of queued dispatcher work: an outgoing action (kind 0) or an incoming event (1).
@@ -146,6 +147,10 @@ public:
     Vorn::VLock* getLock() override { return &lock_; }
     bool isDispatcherThread() override;
 
+    // A translator whose rules reached the jump limit: reported once, by the dispatcher's thread
+    // (in manual drive, runDue), naming it. Any thread, real-time ones too.
+    void reportRuleRunaway(TTransMsg* translator);
+
     // Manual drive, on the driving thread: runs every immediate node and every delayed node
     // whose time has come, in order, including what they post for now, until nothing is due or
     // (maxNodes > 0) maxNodes were handled, so that a driver can tell work that never settles.
@@ -188,6 +193,8 @@ private:
     void reportDrops(bool idle);
     // Threaded drive, after a round of at most kRunawayBatch nodes with more still pending.
     void watchRunaway();
+    // On the dispatcher's thread: reports the translators reportRuleRunaway handed over.
+    void reportRuleRunaways();
     // 0 after handling a node, -1 when the queue is empty, else milliseconds until the head is due.
     int dispatchOne(Queue queue);
     void execute(TRuntimeEvent& node);
@@ -204,6 +211,7 @@ private:
     std::atomic<std::thread::id> driverThread_{};
     std::atomic<int> dropped_{0};
     Vorn::VBoundedQueue<TRealTimePost, kRealTimePosts> realTimePosts_;
+    Vorn::VBoundedQueue<TTransMsg*, 16> ruleRunaways_; // each translator retained
     // Released by every post, and by stop: what the thread sleeps on between rounds.
     std::counting_semaphore<> wakeup_{0};
     int64_t lastDropReport_ = 0; // dispatcher's thread only

@@ -137,8 +137,14 @@ bool TTransEngine::matchTranslator(TTransMsg* translator, TTransEvent& event, ui
         return false;
     TTransStats& stats = globals_->stats();
     stats.countMatch(event.type);
-    if (translator->hasRules() && translator->rules()->execute(event) != 0)
-        return false;
+    if (translator->hasRules()) {
+        bool ranAway = false;
+        const int skip = translator->rules()->execute(event, &ranAway);
+        if (ranAway && !translator->reportedRunaway())
+            dispatcher_->reportRuleRunaway(translator);
+        if (skip != 0)
+            return false;
+    }
     event.outputOriginal = translator->outputOriginal() ? 1 : 0;
     flags |= kActivityMatched;
 

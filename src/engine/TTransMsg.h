@@ -32,6 +32,9 @@ public:
     void retain() { refCount_.fetch_add(1, std::memory_order_relaxed); }
     void release();
     int referenceCount() const { return refCount_.load(std::memory_order_relaxed); }
+    // Whether a runaway of its rules was reported already; the first call after one says false
+    // and marks it (any thread).
+    bool reportedRunaway() { return runawayReported_.exchange(true, std::memory_order_relaxed); }
 
     TTransList* preset() const { return preset_; }
     // Moves the per-type action counts from the old preset to the new one.
@@ -113,6 +116,7 @@ private:
     std::atomic<bool> active_{false};
     Vorn::VString unparsedOptions_;
     std::atomic<int32_t> refCount_{0};
+    std::atomic<bool> runawayReported_{false};
     std::unique_ptr<TTransAction> incoming_;
     std::unique_ptr<TTransAction> outgoing_;
     std::unique_ptr<TTransStepMath> rules_;

@@ -182,7 +182,7 @@ int TTransStepMath::skipRule(int position) const {
     return position + 1;
 }
 
-int TTransStepMath::execute(TTransEvent& event) const {
+int TTransStepMath::execute(TTransEvent& event, bool* ranAway) const {
     const TGlobalTranslateParams* globals = event.globals;
     const bool logging =
         globals != nullptr && globals->isLogging(TGlobalTranslateParams::kLogRules);
@@ -211,6 +211,8 @@ int TTransStepMath::execute(TTransEvent& event) const {
                 i = target.label + 1;
                 continue;
             }
+            if (ranAway)
+                *ranAway = target.labelCount > 0;
             if (logging) {
                 for (int k = std::min(target.labelCount, jumps - kMaxJumps); k > 0; --k)
                     globals->logRule("Infinite Loop detected!", -1, event);

@@ -77,7 +77,8 @@ public:
     // Runs the program for the event: assignments write its locals and the globals it points
     // to. Returns 1 when the rules ended with "exit rules, skip Outgoing Action", else 0.
     // Allocates nothing unless rule logging is on.
-    int execute(TTransEvent& event) const;
+    // ranAway, when given, tells whether the jump limit cut the run short.
+    int execute(TTransEvent& event, bool* ranAway = nullptr) const;
 
 private:
     // Where a goto continues: the last label of its name (ignoring case) and how many labels

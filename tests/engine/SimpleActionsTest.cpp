@@ -9,6 +9,7 @@
 #include "engine/TTransMsg.h"
 #include "engine/TTransNoneAction.h"
 #include "engine/TTransPresetChangeAction.h"
+#include "engine/TTransStepMath.h"
 #include "foundation/ErrorMessageCollector.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/SystemClock.h"
@@ -18,6 +19,8 @@
 #include "FakeActions.h"
 #include "ManualEngineTest.h"
 #include "VStringPrinter.h"
+
+#include "../support/ReportedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -424,4 +427,24 @@ TEST_F(SimpleActionsEngineTest, AnInlineActionThatThrowsIsReportedAndTheWalkGoes
                  "ERROR: Wrong type for Outgoing TTransEnableAction");
     EXPECT_EQ(ids(), std::vector<int>{7});
     EXPECT_EQ(engine->globals().stats().outgoing(), 2);
+}
+
+// Rules that never end are cut at the jump limit for every event, and said so once, naming the
+// translator; its action still runs, as after any cut.
+TEST_F(SimpleActionsEngineTest, RulesThatNeverEndAreReportedOnceNamingTheTranslator) {
+    TestSupport::ReportedMessages reports;
+    Tr::TTransMsgPtr t = Tr::makeTranslator();
+    t->build("spin", FakeActions::incoming(1, 7), FakeActions::outgoing(3), "", nullptr);
+    auto rules = std::make_unique<Tr::TTransStepMath>();
+    Vorn::VStringList errors;
+    ASSERT_TRUE(rules->parseCode("label \"a\"\ngoto \"a\"", errors));
+    t->setRules(std::move(rules));
+    presets[0]->addTranslator(std::move(t));
+    for (int event = 0; event < 3; ++event)
+        trigger(7);
+    EXPECT_EQ(ids(), (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(reports.lines(),
+              std::vector<std::string>{"0 Runaway rules: translator \"spin\" of preset \"Zero\" "
+                                       "jump more than 100000 times for one event; they are cut "
+                                       "short there."});
 }
