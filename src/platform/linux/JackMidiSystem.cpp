@@ -81,6 +81,7 @@ struct InputSlot {
     std::atomic<int> state{kFree};
     std::atomic<bool> delivering{false}; // cleared once the input is lost
     std::atomic<int> telling{0};         // threads telling the callback it is lost
+    std::atomic<bool> peerGone{false};   // the source vanished: connect again once it is back
     bool linked = false;                 // connected to its source; under the state's mutex
     jack_port_t* port = nullptr;
     MidiInputCallback* callback = nullptr;
@@ -90,7 +91,8 @@ struct InputSlot {
 struct OutputSlot {
     std::atomic<int> state{kFree};
     std::atomic<bool> closed{false};
-    bool linked = false; // connected to its target; under the state's mutex
+    std::atomic<bool> peerGone{false}; // the target vanished: connect again once it is back
+    bool linked = false;               // connected to its target; under the state's mutex
     jack_port_t* port = nullptr;
     std::string target;
     jack_ringbuffer_t* ring = nullptr;
@@ -230,6 +232,8 @@ struct JackMidiSystem::State {
     // Connects the open ports not yet connected (a peer lists its ports before it activates,
     // and JACK refuses connections to inactive clients); true while some still wait.
     bool linkLocked();
+    // Wakes the supervisor to connect what waits for its peer.
+    void requestLink();
     void releaseInputLocked(int index);
     void releaseOutputLocked(int index);
     void runSupervisor();
@@ -312,7 +316,7 @@ private:
         OutputSlot& slot = state_->outputs[slot_];
         if (!data || length <= 0)
             return MidiResult::kFailed;
-        if (slot.closed.load() || !state_->alive.load())
+        if (slot.closed.load() || slot.peerGone.load() || !state_->alive.load())
             return MidiResult::kClosed;
         Cycle* cycle = currentCycle;
         if (cycle && cycle->state == state_.get())
@@ -405,15 +409,29 @@ bool JackMidiSystem::State::linkLocked() {
     if (!own || !alive.load())
         return false;
     bool waiting = false;
+    // A peer whose port vanished has taken the connection with it. While the port is away
+    // nothing is tried (its registration wakes the supervisor); once a port of that name is
+    // back, it is connected like a new one.
+    const auto peerPresent = [own](std::atomic<bool>& peerGone, bool& linked,
+                                   const std::string& peer) {
+        if (peerGone.exchange(false))
+            linked = false;
+        if (linked || jack_port_by_name(own, peer.c_str()))
+            return true;
+        peerGone.store(true);
+        return false;
+    };
     for (InputSlot& slot : inputs) {
-        if (slot.state.load() == kLive && !slot.linked) {
+        if (slot.state.load() == kLive && !slot.source.empty() &&
+            peerPresent(slot.peerGone, slot.linked, slot.source) && !slot.linked) {
             const int result = jack_connect(own, slot.source.c_str(), jack_port_name(slot.port));
             slot.linked = result == 0 || result == EEXIST;
             waiting = waiting || !slot.linked;
         }
     }
     for (OutputSlot& slot : outputs) {
-        if (slot.state.load() == kLive && !slot.linked) {
+        if (slot.state.load() == kLive && !slot.target.empty() &&
+            peerPresent(slot.peerGone, slot.linked, slot.target) && !slot.linked) {
             const int result = jack_connect(own, jack_port_name(slot.port), slot.target.c_str());
             slot.linked = result == 0 || result == EEXIST;
             waiting = waiting || !slot.linked;
@@ -605,21 +623,32 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
 }
 
 void JackMidiSystem::State::portRegistered(jack_port_id_t id, int registered) {
-    if (!registered) {
-        jack_client_t* own = client.load();
-        jack_port_t* port = own ? jack_port_by_id(own, id) : nullptr;
-        const char* name = port ? jack_port_name(port) : nullptr;
-        if (name) {
-            for (InputSlot& slot : inputs) {
-                if (slot.state.load() == kLive && slot.source == name)
-                    tellLost(slot, "port vanished");
+    // A peer's port that vanishes keeps the open port; if a port of that name comes back before
+    // the owner closes the open one (a program restarting, a device's brief drop-out), the
+    // supervisor connects the two again. The owner's own refresh, which finds the port missing
+    // only when it looks while the port is away, must not be what brings the MIDI back.
+    jack_client_t* own = client.load();
+    jack_port_t* port = own ? jack_port_by_id(own, id) : nullptr;
+    const char* name = port ? jack_port_name(port) : nullptr;
+    bool relink = false;
+    if (name) {
+        for (InputSlot& slot : inputs) {
+            if (slot.state.load() == kLive && !slot.source.empty() && slot.source == name) {
+                if (!registered)
+                    slot.peerGone.store(true);
+                relink = true;
             }
-            for (OutputSlot& slot : outputs) {
-                if (slot.state.load() == kLive && slot.target == name)
-                    slot.closed.store(true);
+        }
+        for (OutputSlot& slot : outputs) {
+            if (slot.state.load() == kLive && !slot.target.empty() && slot.target == name) {
+                if (!registered)
+                    slot.peerGone.store(true);
+                relink = true;
             }
         }
     }
+    if (relink)
+        requestLink();
     notify();
 }
 
@@ -727,6 +756,7 @@ MidiResult JackMidiSystem::registerInputLocked(const std::string& shortName,
     slot.callback = &callback;
     slot.source = source;
     slot.delivering.store(true);
+    slot.peerGone.store(false);
     slot.state.store(kLive, std::memory_order_release);
     if (state_->inputsUsed.load() <= index)
         state_->inputsUsed.store(index + 1, std::memory_order_release);
@@ -785,6 +815,7 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
     slot.stage.bytes.fill(0);
     slot.target = target;
     slot.closed.store(false);
+    slot.peerGone.store(false);
     slot.stage.clear();
     slot.state.store(kLive, std::memory_order_release);
     if (state_->outputsUsed.load() <= index)
@@ -796,10 +827,14 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
     return MidiResult::kOk;
 }
 
+void JackMidiSystem::State::requestLink() {
+    std::lock_guard<std::mutex> hold(superMutex);
+    linkRequested = true;
+    wake.notify_all();
+}
+
 void JackMidiSystem::wakeSupervisor() {
-    std::lock_guard<std::mutex> hold(state_->superMutex);
-    state_->linkRequested = true;
-    state_->wake.notify_all();
+    state_->requestLink();
 }
 
 void JackMidiSystem::setListener(Listener* listener) {
