@@ -1,5 +1,7 @@
 #include "platform/linux/JackMidiSystem.h"
 
+#include "platform/linux/JackStatusText.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
@@ -92,6 +94,7 @@ struct OutputSlot {
     std::atomic<int> state{kFree};
     std::atomic<bool> closed{false};
     std::atomic<bool> peerGone{false}; // the target vanished: connect again once it is back
+    std::atomic<uint64_t> dropped{0};  // messages dropped for want of room, since the open
     bool linked = false;               // connected to its target; under the state's mutex
     jack_port_t* port = nullptr;
     std::string target;
@@ -162,6 +165,7 @@ struct JackMidiSystem::State {
     mutable std::mutex mutex; // client, slots' set-up; never taken on the process thread
     std::atomic<jack_client_t*> client{nullptr}; // set under mutex, read anywhere
     std::string ownName;
+    std::string connectFailure; // why the last connection failed, as JACK said; under mutex
     std::atomic<bool> alive{false};
     std::atomic<uint64_t> generation{0}; // counts the connections to a server
     std::atomic<uint64_t> cycleSeq{0};   // odd while a cycle runs
@@ -191,7 +195,7 @@ struct JackMidiSystem::State {
     bool connectedLocked(std::string& error) const {
         if (client.load() && alive.load())
             return true;
-        error = "no JACK server";
+        error = connectFailure.empty() ? "no JACK server" : "no JACK server: " + connectFailure;
         return false;
     }
     // The name of the client's port that connects to the port id of another client, which must
@@ -310,6 +314,9 @@ public:
 
     MidiResult sendShort(const uint8_t* data, int length) override { return send(data, length); }
     MidiResult sendLong(const uint8_t* data, int length) override { return send(data, length); }
+    uint64_t droppedMessages() const override {
+        return state_->outputs[slot_].dropped.load(std::memory_order_relaxed);
+    }
 
 private:
     MidiResult send(const uint8_t* data, int length) {
@@ -323,7 +330,7 @@ private:
             return slot.stage.add(std::max(cycle->offset, slot.stage.floor), data,
                                   static_cast<size_t>(length))
                        ? MidiResult::kOk
-                       : MidiResult::kFailed;
+                       : full(slot);
         // the client is read under the senders' lock: a close waits for it (disconnectLocked)
         std::lock_guard<std::mutex> hold(slot.senders);
         jack_client_t* client = state_->client.load();
@@ -332,11 +339,16 @@ private:
         const RingHeader header{static_cast<uint32_t>(length),
                                 static_cast<uint32_t>(jack_frame_time(client))};
         if (jack_ringbuffer_write_space(slot.ring) < sizeof header + static_cast<size_t>(length))
-            return MidiResult::kFailed;
+            return full(slot);
         jack_ringbuffer_write(slot.ring, reinterpret_cast<const char*>(&header), sizeof header);
         jack_ringbuffer_write(slot.ring, reinterpret_cast<const char*>(data),
                               static_cast<size_t>(length));
         return MidiResult::kOk;
+    }
+
+    static MidiResult full(OutputSlot& slot) {
+        slot.dropped.fetch_add(1, std::memory_order_relaxed);
+        return MidiResult::kFull;
     }
 
     std::shared_ptr<JackMidiSystem::State> state_;
@@ -444,8 +456,11 @@ bool JackMidiSystem::State::connect() {
     jack_status_t status{};
     jack_client_t* opened =
         jack_client_open(options.clientName.c_str(), JackNoStartServer, &status);
-    if (!opened)
+    if (!opened) {
+        std::lock_guard<std::mutex> hold(mutex);
+        connectFailure = jackStatusText(status);
         return false;
+    }
     notificationEnded = std::make_shared<std::atomic<bool>>(false);
     jack_set_thread_init_callback(opened, &State::threadInitThunk, this);
     jack_set_process_callback(opened, &State::processThunk, this);
@@ -457,10 +472,12 @@ bool JackMidiSystem::State::connect() {
         ownName = jack_get_client_name(opened);
         alive.store(true);
         generation.fetch_add(1);
+        connectFailure.clear();
     }
     if (options.activate && jack_activate(opened) != 0) {
         std::lock_guard<std::mutex> hold(mutex);
         disconnectLocked();
+        connectFailure = "the server refused to activate the client";
         return false;
     }
     return true;
@@ -581,8 +598,10 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
             slot.stage.floor = std::max(slot.stage.floor, offset);
             if (uint8_t* place = slot.stage.reserve(offset, header.length))
                 jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(place), header.length);
-            else
+            else {
                 jack_ringbuffer_read_advance(slot.ring, header.length); // the cycle is full
+                slot.dropped.fetch_add(1, std::memory_order_relaxed);
+            }
         }
     }
 
@@ -613,8 +632,10 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
         const Stage& stage = slot.stage;
         for (int i = 0; i < stage.count; ++i) {
             const Stage::Event& event = stage.events[i];
-            jack_midi_event_write(buffer, event.offset, stage.bytes.data() + event.start,
-                                  event.length);
+            // JACK's buffer of a port holds less than the stage can (about 32 KB)
+            if (jack_midi_event_write(buffer, event.offset, stage.bytes.data() + event.start,
+                                      event.length) != 0)
+                slot.dropped.fetch_add(1, std::memory_order_relaxed);
         }
         slot.stage.clear();
     }
@@ -679,6 +700,11 @@ bool JackMidiSystem::isConnected() const {
 
 uint64_t JackMidiSystem::connectionNumber() const {
     return state_->generation.load();
+}
+
+std::string JackMidiSystem::connectFailure() const {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    return state_->connectFailure;
 }
 
 std::string JackMidiSystem::clientName() const {
@@ -749,7 +775,7 @@ MidiResult JackMidiSystem::registerInputLocked(const std::string& shortName,
     InputSlot& slot = state_->inputs[index];
     jack_port_t* taken = state_->takePortLocked(slot.port, shortName, JackPortIsInput);
     if (!taken) {
-        error = "cannot register a JACK port";
+        error = "the JACK server refused a port named \"" + shortName + "\"";
         return MidiResult::kFailed;
     }
     slot.port = taken;
@@ -799,7 +825,7 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
     OutputSlot& slot = state_->outputs[index];
     jack_port_t* taken = state_->takePortLocked(slot.port, shortName, JackPortIsOutput);
     if (!taken) {
-        error = "cannot register a JACK port";
+        error = "the JACK server refused a port named \"" + shortName + "\"";
         return MidiResult::kFailed;
     }
     slot.port = taken;
@@ -816,6 +842,7 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
     slot.target = target;
     slot.closed.store(false);
     slot.peerGone.store(false);
+    slot.dropped.store(0);
     slot.stage.clear();
     slot.state.store(kLive, std::memory_order_release);
     if (state_->outputsUsed.load() <= index)

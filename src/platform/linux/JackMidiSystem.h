@@ -55,6 +55,9 @@ public:
     // The name the server gave the client (may differ from the one asked for); empty while
     // not connected.
     std::string clientName() const;
+    // Why the last attempt to reach a server failed, in JACK's words ("cannot connect to the
+    // server, overall failure"); empty once connected.
+    std::string connectFailure() const;
 
     // MidiSystem
     std::string backendName() const override { return "jack"; }

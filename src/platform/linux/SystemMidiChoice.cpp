@@ -51,7 +51,8 @@ std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice,
             return system;
         }
         if (choice == SystemMidiChoice::kJack) {
-            logLine = "System MIDI: no JACK server answers; waiting for one.";
+            logLine = "System MIDI: no JACK server answers (" + system->connectFailure() +
+                      "); waiting for one.";
             if (listOnly)
                 return nullptr; // nothing to list, and nobody waits
             return system;
