@@ -466,16 +466,15 @@ bool JackMidiSystem::State::connect() {
     jack_set_process_callback(opened, &State::processThunk, this);
     jack_set_port_registration_callback(opened, &State::registrationThunk, this);
     jack_on_info_shutdown(opened, &State::shutdownThunk, this);
-    {
-        std::lock_guard<std::mutex> hold(mutex);
-        client = opened;
-        ownName = jack_get_client_name(opened);
-        alive.store(true);
-        generation.fetch_add(1);
-        connectFailure.clear();
-    }
+    // An open waits for the activation: a port registered while the client is being activated
+    // may be refused (and its name stay taken).
+    std::lock_guard<std::mutex> hold(mutex);
+    client = opened;
+    ownName = jack_get_client_name(opened);
+    alive.store(true);
+    generation.fetch_add(1);
+    connectFailure.clear();
     if (options.activate && jack_activate(opened) != 0) {
-        std::lock_guard<std::mutex> hold(mutex);
         disconnectLocked();
         connectFailure = "the server refused to activate the client";
         return false;
