@@ -42,6 +42,11 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         lost_ = reason.empty() ? "the port is gone" : reason;
     }
+    // The port was opened again after its loss.
+    void reopened() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        lost_.clear();
+    }
     // What arrived since the last call; false once the port was lost (reason set).
     bool take(std::vector<uint8_t>& bytes, std::string& reason) {
         bytes.clear();
@@ -108,9 +113,18 @@ int runMonitor(int argc, char** argv) {
     while (!stop.requested()) {
         const bool open = arrivals.take(bytes, lost);
         parser.parse(bytes.data(), static_cast<int>(bytes.size()), printer);
-        if (!open) {
-            std::fprintf(stderr, "corvane: %s: %s\n", port.description().c_str(), lost.c_str());
-            return kExitFailure;
+        const int opens = port.opens();
+        const bool following = port.follow();
+        if (!following)
+            parser.reset(); // a message the server's end cut off never completes
+        if (!open && following) {
+            // the server takes the port away before it says the port is lost: a port lost
+            // while the server stays is lost for good
+            if (port.opens() == opens) {
+                std::fprintf(stderr, "corvane: %s: %s\n", port.description().c_str(), lost.c_str());
+                return kExitFailure;
+            }
+            arrivals.reopened();
         }
         std::this_thread::sleep_for(kPollInterval);
     }

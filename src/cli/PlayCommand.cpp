@@ -55,10 +55,13 @@ int runPlay(int argc, char** argv) {
     int failed = 0;
     for (const Tr::MidiFileEvent& event : events) {
         const Clock::time_point due = start + std::chrono::milliseconds(event.millis);
-        while (!stop.requested() && Clock::now() < due)
+        while (!stop.requested() && Clock::now() < due) {
+            port.follow();
             std::this_thread::sleep_until(std::min(due, Clock::now() + kWakeUp));
+        }
         if (stop.requested())
             break;
+        port.follow();
         const int length = static_cast<int>(event.bytes.size());
         const Platform::MidiResult result =
             length <= 3 && event.bytes[0] != 0xF0

@@ -4,6 +4,7 @@
 #include "engine/TTransEngine.h"
 #include "foundation/CurrentInstance.h"
 #include "foundation/ErrorMessageCollector.h"
+#include "foundation/SystemClock.h"
 #include "foundation/TIniFile.h"
 #include "midi/MIDIAlias.h"
 #include "midi/MIDIAliasList.h"
@@ -59,8 +60,10 @@ MidiManager::MidiManager(const Options& options)
                                                    "Check pending existing devices")),
       statisticsTimer_(std::make_unique<Vorn::VTimer>(timerListener(), kStatisticsMillis, true,
                                                       "MIDI statistics")),
+      dropTimer_(std::make_unique<Vorn::VTimer>(timerListener(), kDropCheckMillis, true,
+                                                "MIDI output drops")),
       refreshTimerId_(refreshTimer_.get()), pendingTimerId_(pendingTimer_.get()),
-      statisticsTimerId_(statisticsTimer_.get()),
+      statisticsTimerId_(statisticsTimer_.get()), dropTimerId_(dropTimer_.get()),
       aliases_(options.aliases ? options.aliases : MIDIAliasManager::instance()),
       options_(options) {
     aliases_->addListener(this);
@@ -75,6 +78,7 @@ MidiManager::~MidiManager() {
     refreshTimer_.reset();
     pendingTimer_.reset();
     statisticsTimer_.reset();
+    dropTimer_.reset();
     aliases_->removeListener(this);
     connectEngine(nullptr);
     {
@@ -110,6 +114,7 @@ void MidiManager::start() {
     if (options_.useHotplugWatcher)
         HotplugWatcher::instance()->addListener(this, HotplugWatcher::kClassMidi);
     statisticsTimer_->start();
+    dropTimer_->start();
     scheduleRefresh(kStartRefreshDelay);
 }
 
@@ -126,6 +131,7 @@ void MidiManager::stop() {
     refreshTimer_->stop();
     pendingTimer_->stop();
     statisticsTimer_->stop();
+    dropTimer_->stop();
     writeStatistics();
     ScopedLock hold(&lock_);
     for (MidiManagerDeviceControlListener* listener : controlListeners_)
@@ -473,14 +479,57 @@ int MidiManager::sendToEntry(MMDevOut& e, const uint8_t* data, int length,
     MidiOutputBase* out = e.output();
     const int sent = out && out->isOpen() ? out->send(data, length) : 0;
     e.deviceLock().unlockRead();
-    if (sent)
+    if (sent > 0)
         e.countBytes(length);
     return sent;
+}
+
+namespace {
+thread_local bool sendDropped = false;
+}
+
+bool MidiManager::lastSendDropped() {
+    return sendDropped;
+}
+
+void MidiManager::checkOutputDrops() {
+    ScopedLock hold(&lock_);
+    if (stopped_.load())
+        return;
+    const int64_t now = Vorn::systemMillis();
+    const int count = entryCount(false);
+    for (int slot = 0; slot < count; ++slot) {
+        MMDevOut& e = *output(slot);
+        uint64_t dropped = 0;
+        if (!e.deviceLock().tryLockRead())
+            continue; // being opened or closed: looked at next time
+        const MidiOutputBase* out = e.output();
+        const bool open = out && out->isOpen();
+        if (open)
+            dropped = out->droppedMessages();
+        e.deviceLock().unlockRead();
+        if (!open) {
+            e.dropReport().reset();
+            continue;
+        }
+        VString line;
+        switch (e.dropReport().check(dropped, now, e.displayName(), line)) {
+        case OutputDropReport::Line::kDropping:
+            reportProblem(e, line);
+            break;
+        case OutputDropReport::Line::kRecovered:
+            reportMessage(e, line);
+            break;
+        case OutputDropReport::Line::kNone:
+            break;
+        }
+    }
 }
 
 int MidiManager::sendToAliases(const MIDIAliasList& aliases, const uint8_t* data, int length) {
     const auto filters = outputFilters_.read();
     int result = 0;
+    bool dropped = false;
     for (auto alias = aliases.begin(); alias != aliases.end(); ++alias) {
         if ((*alias)->type() != MIDIAlias::kOut)
             continue;
@@ -492,13 +541,17 @@ int MidiManager::sendToAliases(const MIDIAliasList& aliases, const uint8_t* data
                 return earlier->type() == MIDIAlias::kOut && earlier->deviceSlot() == slot;
             }))
             continue;
-        if (sendToEntry(*e, data, length, *filters))
+        const int sent = sendToEntry(*e, data, length, *filters);
+        if (sent > 0)
             result = 1;
+        dropped = dropped || sent == MidiOutputBase::kSendDropped;
     }
+    sendDropped = result == 0 && dropped;
     return result;
 }
 
 int MidiManager::send(const MIDIAliasList& aliases, const uint8_t* data, int length) {
+    sendDropped = false;
     if (outputPaused_.load(std::memory_order_relaxed))
         return 0;
     return sendToAliases(aliases, data, length);
@@ -507,14 +560,22 @@ int MidiManager::send(const MIDIAliasList& aliases, const uint8_t* data, int len
 int MidiManager::sendToEveryOutput(const uint8_t* data, int length) {
     const auto filters = outputFilters_.read();
     int result = 0;
+    bool dropped = false;
     const int count = outputs_.count.load(std::memory_order_acquire);
-    for (int slot = 0; slot < count; ++slot)
-        if (MMDevOut* e = outputs_.at(slot); e && sendToEntry(*e, data, length, *filters))
-            result = 1;
+    for (int slot = 0; slot < count; ++slot) {
+        if (MMDevOut* e = outputs_.at(slot)) {
+            const int sent = sendToEntry(*e, data, length, *filters);
+            if (sent > 0)
+                result = 1;
+            dropped = dropped || sent == MidiOutputBase::kSendDropped;
+        }
+    }
+    sendDropped = result == 0 && dropped;
     return result;
 }
 
 int MidiManager::sendToAll(const uint8_t* data, int length) {
+    sendDropped = false;
     if (outputPaused_.load(std::memory_order_relaxed))
         return 0;
     return sendToEveryOutput(data, length);
@@ -923,6 +984,8 @@ void MidiManager::timerFired(Vorn::VTimer* timer) {
         checkPending();
     else if (timer == statisticsTimerId_)
         writeStatistics();
+    else if (timer == dropTimerId_)
+        checkOutputDrops();
 }
 
 // ---- statistics and settings ----------------------------------------------------------------

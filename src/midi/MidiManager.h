@@ -66,6 +66,8 @@ public:
     static constexpr int kMaxEntries = 1024; // per direction
     static constexpr int kDefaultPendingInterval = 10000;
     static constexpr int kStatisticsMillis = 900000;
+    // How often the outputs' counts of messages dropped for want of room are looked at.
+    static constexpr int kDropCheckMillis = 250;
     static constexpr int kStartRefreshDelay = 50;
     static constexpr int kLostRefreshDelay = 15;
     static constexpr const char* kSectionIn = "MIDI.in";
@@ -123,6 +125,9 @@ public:
     int send(const MIDIAliasList& aliases, const uint8_t* data, int length);
     // Every open output; nothing while output is paused.
     int sendToAll(const uint8_t* data, int length);
+    // Whether the last send or sendToAll on this thread sent nothing only because the outputs
+    // it reached had no room (their buffers for the cycle were full), rather than being closed.
+    static bool lastSendDropped();
     bool isOutputPaused() const { return outputPaused_.load(); }
     // TEngineMidiOutput (panic): sends even while paused.
     void sendToAllOutputs(const uint8_t* data, int length) override;
@@ -175,6 +180,10 @@ public:
     using StatisticsLog = std::function<void(const Vorn::VString& line)>;
     void setStatisticsLog(StatisticsLog log);
     void writeStatistics();
+    // Reports, for each open output, a burst of messages dropped for want of room once as it
+    // begins (with the count) and once as the output recovers (see OutputDropReport). On the
+    // timer thread every kDropCheckMillis; the threads that dropped only counted.
+    void checkOutputDrops();
 
     // The sections "MIDI.in" and "MIDI.out".
     void saveSettings(TIniFile& ini);
@@ -255,10 +264,12 @@ private:
     std::unique_ptr<Vorn::VTimer> refreshTimer_;
     std::unique_ptr<Vorn::VTimer> pendingTimer_;
     std::unique_ptr<Vorn::VTimer> statisticsTimer_;
+    std::unique_ptr<Vorn::VTimer> dropTimer_;
     // The timers' identities for timerFired, which may run while the destructor drops them.
     Vorn::VTimer* const refreshTimerId_;
     Vorn::VTimer* const pendingTimerId_;
     Vorn::VTimer* const statisticsTimerId_;
+    Vorn::VTimer* const dropTimerId_;
     std::vector<Kind> kinds_;
     Table<MMDevIn> inputs_;
     Table<MMDevOut> outputs_;

@@ -6,6 +6,7 @@
 #include "midi/MidiDeviceDescriptor.h"
 #include "midi/MidiInputBase.h"
 #include "midi/MidiSnapshot.h"
+#include "midi/OutputDropReport.h"
 
 #include <atomic>
 #include <cstdint>
@@ -128,10 +129,15 @@ public:
     MMDevOut(int slot, const Vorn::VString& displayName, uint32_t typeCode);
 
     MidiOutputBase* output() const;
+    // The overflow check's own: see MidiManager::checkOutputDrops.
+    OutputDropReport& dropReport() { return dropReport_; }
 
     // "T"/"F" virtual kind, internal kind, 8 hexadecimal digits of the type code, "T"/"F" wanted.
     Vorn::VString optionsText() const override;
     void readOptions(const Vorn::VString& options) override;
+
+private:
+    OutputDropReport dropReport_;
 };
 
 } // namespace Tr

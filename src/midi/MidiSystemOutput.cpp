@@ -35,7 +35,13 @@ int MidiSystemOutput::send(const uint8_t* data, int length) {
     const bool isShort = length <= 3 && MidiStreamParser::messageLength(data[0]) == length;
     const Platform::MidiResult result =
         isShort ? port_->sendShort(data, length) : port_->sendLong(data, length);
+    if (result == Platform::MidiResult::kFull)
+        return kSendDropped;
     return result == Platform::MidiResult::kOk ? 1 : 0;
+}
+
+uint64_t MidiSystemOutput::droppedMessages() const {
+    return port_ ? port_->droppedMessages() : 0;
 }
 
 } // namespace Tr

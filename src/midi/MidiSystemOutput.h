@@ -19,6 +19,8 @@ public:
     ~MidiSystemOutput() override;
 
     int send(const uint8_t* data, int length) override;
+    // Under the entry's device lock, like send.
+    uint64_t droppedMessages() const override;
 
 protected:
     bool openPort(Vorn::VString& error) override;

@@ -237,7 +237,8 @@ bool TTransMidiAction::execute(TTransContext& context) {
                 if (logging) {
                     VString line = midiBytesText(data, length);
                     if (sent == 0)
-                        line += VString(" ") + kPortClosed;
+                        line += VString(" ") +
+                                (MidiManager::lastSendDropped() ? kBufferFull : kPortClosed);
                     context.globals->logOutgoing(line, kTypeMidi, context);
                 }
                 return sent;
@@ -252,7 +253,7 @@ bool TTransMidiAction::execute(TTransContext& context) {
         if (logging) {
             VString line = simple_->describe(&actual);
             if (result == 0)
-                line += VString(" ") + kPortClosed;
+                line += VString(" ") + (MidiManager::lastSendDropped() ? kBufferFull : kPortClosed);
             context.globals->logOutgoing(line, kTypeMidi, context);
         }
     }

@@ -34,6 +34,8 @@ public:
     static constexpr const char* kTagElement = "MID3";
     static constexpr const char* kKindName = "MIDI";
     static constexpr const char* kPortClosed = "[port closed]";
+    // The port is open, but had no room for the message in this cycle: it was dropped.
+    static constexpr const char* kBufferFull = "[buffer full, dropped]";
 
     explicit TTransMidiAction(bool incoming) : TTransAction(incoming) {}
     ~TTransMidiAction() override;

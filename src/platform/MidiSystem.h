@@ -25,6 +25,7 @@ enum class MidiResult {
     kNoSuchPort, // the id names no port (any more)
     kInUse,      // another client holds the port exclusively
     kClosed,     // the port was closed or has vanished
+    kFull,       // the port is open but cannot take more now (a cycle's buffer is full): dropped
     kFailed,     // anything else; the error text says what
 };
 
@@ -66,6 +67,10 @@ public:
     virtual MidiResult sendShort(const uint8_t* data, int length) = 0;
     // Any block of bytes: a system exclusive, or several messages sent as one.
     virtual MidiResult sendLong(const uint8_t* data, int length) = 0;
+    // Messages dropped since the port was opened because its buffer was full, counted where
+    // they were dropped: those a send answered with kFull, and those a backend that sends in
+    // cycles accepted but found no room for when the cycle was written. Any thread, never waits.
+    virtual uint64_t droppedMessages() const { return 0; }
 };
 
 // The system's MIDI service: enumerates ports, opens them and tells when the port list changes.

@@ -333,6 +333,57 @@ TEST_F(JackMidiTest, ServerDeathUnplugsThePortsAndTheClientReconnects) {
     EXPECT_EQ(manager.entryState(slot, true), Tr::MidiManager::kStateOpen);
 }
 
+// Far more than a cycle can carry, sent into one output at once: the messages that find no room
+// are counted and reported once as the burst begins and once as the output recovers, never as a
+// closed port; what follows the recovery goes out again.
+TEST_F(JackMidiTest, AFullOutputReportsItsDropsOnceAndItsRecoveryOnce) {
+    Process peer;
+    const std::string received = startPeer(peer, "sink");
+    openEntry("sink-in:in", false);
+    ASSERT_TRUE(JackPeers::waitConnected("sink-in:in"));
+    control.take();
+    Tr::MIDIAliasList to;
+    to.add(alias("sink-in:in", false));
+    const uint8_t note[3] = {0x90, 0x3C, 0x40};
+    int sent = 0, dropped = 0;
+    for (int i = 0; i < 20000; ++i) {
+        if (manager.send(to, note, 3) > 0)
+            ++sent;
+        else if (Tr::MidiManager::lastSendDropped())
+            ++dropped;
+    }
+    EXPECT_GT(dropped, 0) << "sent " << sent;
+    const auto drops = [&](Strings& lines) {
+        return waitUntil([&] {
+            for (std::string& line : control.take())
+                lines.push_back(line);
+            return !lines.empty() && lines.back().find("sends again") != std::string::npos;
+        });
+    };
+    Strings lines;
+    ASSERT_TRUE(drops(lines)) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0].rfind("problem: MIDI OUT \"sink-in:in\" cannot take messages as fast as "
+                             "they are sent: ",
+                             0),
+              0u)
+        << lines[0];
+    // every message dropped is counted, here or in the cycles that found no room for it (the
+    // peer's own input may drop more: it cannot be the measure)
+    EXPECT_EQ(lines[1].rfind("message: MIDI OUT \"sink-in:in\" sends again; ", 0), 0u) << lines[1];
+    const unsigned long long counted = std::stoull(lines[1].substr(lines[1].find("; ") + 2));
+    EXPECT_GE(counted, static_cast<unsigned long long>(dropped)) << lines[1];
+    EXPECT_LT(counted, 20000u) << lines[1];
+
+    const uint8_t after[3] = {0x90, 0x3D, 0x40};
+    EXPECT_GT(manager.send(to, after, 3), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        return !peerMessages(received).empty() && peerMessages(received).back() == "90 3D 40";
+    }));
+    usleep(1500000); // a quiet second more: nothing new to report
+    EXPECT_TRUE(control.take().empty());
+}
+
 TEST_F(JackMidiTest, AnEditHoldingThePresetsDelaysTranslationsAndLosesNone) {
     Process keys;
     const std::string file = translateKeysToThemselves(keys);

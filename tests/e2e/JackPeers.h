@@ -238,6 +238,50 @@ while True:
     client.disconnect(out, into)
 )";
 
+// A program on python3-jack-client: client <name> with the ports "out" (it sends each hex line
+// it reads) and "in" (it prints what arrives, one message a line in hex). "replug MS" takes both
+// ports away, waits MS milliseconds and registers them again under the same names (a program
+// restarting, a device dropping out for a moment), then prints "back".
+inline const char* kReplugScript = R"(
+import sys, time, queue, threading, jack
+client = jack.Client(sys.argv[1], no_start_server=True)
+ports = {"out": client.midi_outports.register("out"), "in": client.midi_inports.register("in")}
+sending = queue.SimpleQueue()
+lock = threading.Lock()
+@client.set_process_callback
+def process(frames):
+    if not lock.acquire(blocking=False):
+        return
+    try:
+        if ports["out"] is not None:
+            ports["out"].clear_buffer()
+            while not sending.empty():
+                ports["out"].write_midi_event(0, sending.get())
+        if ports["in"] is not None:
+            for offset, data in ports["in"].incoming_midi_events():
+                print(" ".join("%02X" % b for b in bytes(data)), flush=True)
+    finally:
+        lock.release()
+client.activate()
+print("ready", flush=True)
+for line in iter(sys.stdin.readline, ""):
+    words = line.split()
+    if words and words[0] == "replug":
+        with lock:
+            for port in ports.values():
+                port.unregister()
+            ports["out"] = ports["in"] = None
+        time.sleep(int(words[1]) / 1000.0)
+        with lock:
+            ports["out"] = client.midi_outports.register("out")
+            ports["in"] = client.midi_inports.register("in")
+        print("back", flush=True)
+    elif words:
+        sending.put(bytes.fromhex(line.strip()))
+client.deactivate()
+client.close()
+)";
+
 inline std::string readFile(const std::string& path) {
     std::ifstream file(path);
     std::stringstream text;

@@ -55,7 +55,8 @@ TEST(SystemMidiChoiceTest, WithoutAJackServerAutoFallsBackAndJackWaits) {
         Platform::createSystemMidi(SystemMidiChoice::kJack, "Chooser", line);
     ASSERT_NE(waiting, nullptr);
     EXPECT_FALSE(static_cast<Platform::JackMidiSystem&>(*waiting).isConnected());
-    EXPECT_EQ(line, "System MIDI: no JACK server answers; waiting for one.");
+    EXPECT_EQ(line, "System MIDI: no JACK server answers (cannot connect to the server, overall "
+                    "failure); waiting for one.");
     EXPECT_TRUE(waiting->ports(true).empty());
 
     if (Platform::AlsaSequencerMidiSystem::sequencerAnswers())

@@ -75,4 +75,33 @@ TEST_F(MidiRoadTest, UnboundOutputLogsPortClosed) {
                                                     "out: MIDI B0 07 11 [port closed]"}));
 }
 
+// An open output with no room for more is not a closed port: the log says the message was
+// dropped, and the manager's check reports the drops once, counted, however many it finds.
+TEST_F(MidiRoadTest, AFullOutputLogsTheDropAndTheCheckReportsItOnce) {
+    MidiPortsTest::RecordingControl control;
+    manager.addDeviceControlListener(&control);
+    addTranslator("Actv01Stop00OutO00");
+    system.setFull(synth, true);
+    ASSERT_TRUE(system.feed(keys, bytes("90 3C 40")));
+    ASSERT_TRUE(system.feed(keys, bytes("90 3D 40")));
+    EXPECT_EQ(sent(synth), "");
+    const std::vector<std::string> lines = log.take();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "out: Control Change on ch.'pp'=0 (ch.1) with CC#:qq=60 and value:rr=64 "
+                        "[buffer full, dropped]");
+    manager.checkOutputDrops();
+    ASSERT_TRUE(system.feed(keys, bytes("90 3E 40")));
+    manager.checkOutputDrops();
+    EXPECT_EQ(control.take(),
+              (std::vector<std::string>{"problem: MIDI OUT \"Synth\" cannot take messages as fast "
+                                        "as they are sent: 2 dropped (its buffer for one cycle is "
+                                        "full)"}));
+    system.setFull(synth, false);
+    ASSERT_TRUE(system.feed(keys, bytes("90 3F 40")));
+    EXPECT_EQ(sent(synth), "[B0 3F 40]");
+    EXPECT_EQ(log.take().back(), "out: Control Change on ch.'pp'=0 (ch.1) with CC#:qq=63 and "
+                                 "value:rr=64");
+    manager.removeDeviceControlListener(&control);
+}
+
 } // namespace

@@ -13,6 +13,8 @@ struct FakeMidiSystem::Port {
     std::mutex mutex; // guards the fields below
     bool plugged = true;
     bool inUse = false;
+    bool full = false;
+    uint64_t dropped = 0; // since the open
     bool open = false;
     int openCount = 0;
     int generation = 0; // counts opens: a port object only closes its own open
@@ -59,12 +61,20 @@ public:
     MidiResult sendLong(const uint8_t* data, int length) override {
         return length >= 1 ? send(data, length) : MidiResult::kFailed;
     }
+    uint64_t droppedMessages() const override {
+        std::lock_guard<std::mutex> hold(port_->mutex);
+        return port_->generation == generation_ ? port_->dropped : 0;
+    }
 
 private:
     MidiResult send(const uint8_t* data, int length) {
         std::lock_guard<std::mutex> hold(port_->mutex);
         if (!port_->plugged || port_->generation != generation_)
             return MidiResult::kClosed;
+        if (port_->full) {
+            ++port_->dropped;
+            return MidiResult::kFull;
+        }
         port_->sent.emplace_back(data, data + length);
         return MidiResult::kOk;
     }
@@ -165,6 +175,7 @@ MidiResult FakeMidiSystem::openOutput(const std::string& id, std::unique_ptr<Mid
         return result;
     found->open = true;
     ++found->openCount;
+    found->dropped = 0;
     port = std::make_unique<FakeOutputPort>(found, ++found->generation);
     return MidiResult::kOk;
 }
@@ -244,6 +255,13 @@ bool FakeMidiSystem::failPort(const std::string& id) {
     if (callback)
         callback->midiInputLost(false, "port failed");
     return callback != nullptr;
+}
+
+void FakeMidiSystem::setFull(const std::string& id, bool full) {
+    if (const std::shared_ptr<Port> port = find(id)) {
+        std::lock_guard<std::mutex> hold(port->mutex);
+        port->full = full;
+    }
 }
 
 void FakeMidiSystem::setInUse(const std::string& id, bool inUse) {

@@ -47,6 +47,9 @@ public:
     bool failPort(const std::string& id);
     // While set, opening the port fails with kInUse ("port in use by another client").
     void setInUse(const std::string& id, bool inUse);
+    // While set, sends to the open output find no room: they fail with kFull and are counted in
+    // its droppedMessages.
+    void setFull(const std::string& id, bool full);
 
     // Delivers one block to the open input on the calling thread, time-stamped with now (or the
     // given time). False when the port is not open.

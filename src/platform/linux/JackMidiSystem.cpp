@@ -1,6 +1,7 @@
 #include "platform/linux/JackMidiSystem.h"
 
 #include "platform/RealTimeThread.h"
+#include "platform/linux/JackStatusText.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -83,6 +84,7 @@ struct InputSlot {
     std::atomic<int> state{kFree};
     std::atomic<bool> delivering{false}; // cleared once the input is lost
     std::atomic<int> telling{0};         // threads telling the callback it is lost
+    std::atomic<bool> peerGone{false};   // the source vanished: connect again once it is back
     bool linked = false;                 // connected to its source; under the state's mutex
     jack_port_t* port = nullptr;
     MidiInputCallback* callback = nullptr;
@@ -92,7 +94,9 @@ struct InputSlot {
 struct OutputSlot {
     std::atomic<int> state{kFree};
     std::atomic<bool> closed{false};
-    bool linked = false; // connected to its target; under the state's mutex
+    std::atomic<bool> peerGone{false}; // the target vanished: connect again once it is back
+    std::atomic<uint64_t> dropped{0};  // messages dropped for want of room, since the open
+    bool linked = false;               // connected to its target; under the state's mutex
     jack_port_t* port = nullptr;
     std::string target;
     jack_ringbuffer_t* ring = nullptr;
@@ -162,6 +166,7 @@ struct JackMidiSystem::State {
     mutable std::mutex mutex; // client, slots' set-up; never taken on the process thread
     std::atomic<jack_client_t*> client{nullptr}; // set under mutex, read anywhere
     std::string ownName;
+    std::string connectFailure; // why the last connection failed, as JACK said; under mutex
     std::atomic<bool> alive{false};
     std::atomic<uint64_t> generation{0}; // counts the connections to a server
     std::atomic<uint64_t> cycleSeq{0};   // odd while a cycle runs
@@ -191,7 +196,7 @@ struct JackMidiSystem::State {
     bool connectedLocked(std::string& error) const {
         if (client.load() && alive.load())
             return true;
-        error = "no JACK server";
+        error = connectFailure.empty() ? "no JACK server" : "no JACK server: " + connectFailure;
         return false;
     }
     // The name of the client's port that connects to the port id of another client, which must
@@ -232,6 +237,8 @@ struct JackMidiSystem::State {
     // Connects the open ports not yet connected (a peer lists its ports before it activates,
     // and JACK refuses connections to inactive clients); true while some still wait.
     bool linkLocked();
+    // Wakes the supervisor to connect what waits for its peer.
+    void requestLink();
     void releaseInputLocked(int index);
     void releaseOutputLocked(int index);
     void runSupervisor();
@@ -308,20 +315,23 @@ public:
 
     MidiResult sendShort(const uint8_t* data, int length) override { return send(data, length); }
     MidiResult sendLong(const uint8_t* data, int length) override { return send(data, length); }
+    uint64_t droppedMessages() const override {
+        return state_->outputs[slot_].dropped.load(std::memory_order_relaxed);
+    }
 
 private:
     MidiResult send(const uint8_t* data, int length) {
         OutputSlot& slot = state_->outputs[slot_];
         if (!data || length <= 0)
             return MidiResult::kFailed;
-        if (slot.closed.load() || !state_->alive.load())
+        if (slot.closed.load() || slot.peerGone.load() || !state_->alive.load())
             return MidiResult::kClosed;
         Cycle* cycle = currentCycle;
         if (cycle && cycle->state == state_.get())
             return slot.stage.add(std::max(cycle->offset, slot.stage.floor), data,
                                   static_cast<size_t>(length))
                        ? MidiResult::kOk
-                       : MidiResult::kFailed;
+                       : full(slot);
         // the client is read under the senders' lock: a close waits for it (disconnectLocked)
         std::lock_guard<std::mutex> hold(slot.senders);
         jack_client_t* client = state_->client.load();
@@ -330,11 +340,16 @@ private:
         const RingHeader header{static_cast<uint32_t>(length),
                                 static_cast<uint32_t>(jack_frame_time(client))};
         if (jack_ringbuffer_write_space(slot.ring) < sizeof header + static_cast<size_t>(length))
-            return MidiResult::kFailed;
+            return full(slot);
         jack_ringbuffer_write(slot.ring, reinterpret_cast<const char*>(&header), sizeof header);
         jack_ringbuffer_write(slot.ring, reinterpret_cast<const char*>(data),
                               static_cast<size_t>(length));
         return MidiResult::kOk;
+    }
+
+    static MidiResult full(OutputSlot& slot) {
+        slot.dropped.fetch_add(1, std::memory_order_relaxed);
+        return MidiResult::kFull;
     }
 
     std::shared_ptr<JackMidiSystem::State> state_;
@@ -407,15 +422,29 @@ bool JackMidiSystem::State::linkLocked() {
     if (!own || !alive.load())
         return false;
     bool waiting = false;
+    // A peer whose port vanished has taken the connection with it. While the port is away
+    // nothing is tried (its registration wakes the supervisor); once a port of that name is
+    // back, it is connected like a new one.
+    const auto peerPresent = [own](std::atomic<bool>& peerGone, bool& linked,
+                                   const std::string& peer) {
+        if (peerGone.exchange(false))
+            linked = false;
+        if (linked || jack_port_by_name(own, peer.c_str()))
+            return true;
+        peerGone.store(true);
+        return false;
+    };
     for (InputSlot& slot : inputs) {
-        if (slot.state.load() == kLive && !slot.linked) {
+        if (slot.state.load() == kLive && !slot.source.empty() &&
+            peerPresent(slot.peerGone, slot.linked, slot.source) && !slot.linked) {
             const int result = jack_connect(own, slot.source.c_str(), jack_port_name(slot.port));
             slot.linked = result == 0 || result == EEXIST;
             waiting = waiting || !slot.linked;
         }
     }
     for (OutputSlot& slot : outputs) {
-        if (slot.state.load() == kLive && !slot.linked) {
+        if (slot.state.load() == kLive && !slot.target.empty() &&
+            peerPresent(slot.peerGone, slot.linked, slot.target) && !slot.linked) {
             const int result = jack_connect(own, jack_port_name(slot.port), slot.target.c_str());
             slot.linked = result == 0 || result == EEXIST;
             waiting = waiting || !slot.linked;
@@ -428,23 +457,27 @@ bool JackMidiSystem::State::connect() {
     jack_status_t status{};
     jack_client_t* opened =
         jack_client_open(options.clientName.c_str(), JackNoStartServer, &status);
-    if (!opened)
+    if (!opened) {
+        std::lock_guard<std::mutex> hold(mutex);
+        connectFailure = jackStatusText(status);
         return false;
+    }
     notificationEnded = std::make_shared<std::atomic<bool>>(false);
     jack_set_thread_init_callback(opened, &State::threadInitThunk, this);
     jack_set_process_callback(opened, &State::processThunk, this);
     jack_set_port_registration_callback(opened, &State::registrationThunk, this);
     jack_on_info_shutdown(opened, &State::shutdownThunk, this);
-    {
-        std::lock_guard<std::mutex> hold(mutex);
-        client = opened;
-        ownName = jack_get_client_name(opened);
-        alive.store(true);
-        generation.fetch_add(1);
-    }
+    // An open waits for the activation: a port registered while the client is being activated
+    // may be refused (and its name stay taken).
+    std::lock_guard<std::mutex> hold(mutex);
+    client = opened;
+    ownName = jack_get_client_name(opened);
+    alive.store(true);
+    generation.fetch_add(1);
+    connectFailure.clear();
     if (options.activate && jack_activate(opened) != 0) {
-        std::lock_guard<std::mutex> hold(mutex);
         disconnectLocked();
+        connectFailure = "the server refused to activate the client";
         return false;
     }
     return true;
@@ -566,8 +599,10 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
             slot.stage.floor = std::max(slot.stage.floor, offset);
             if (uint8_t* place = slot.stage.reserve(offset, header.length))
                 jack_ringbuffer_read(slot.ring, reinterpret_cast<char*>(place), header.length);
-            else
+            else {
                 jack_ringbuffer_read_advance(slot.ring, header.length); // the cycle is full
+                slot.dropped.fetch_add(1, std::memory_order_relaxed);
+            }
         }
     }
 
@@ -598,8 +633,10 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
         const Stage& stage = slot.stage;
         for (int i = 0; i < stage.count; ++i) {
             const Stage::Event& event = stage.events[i];
-            jack_midi_event_write(buffer, event.offset, stage.bytes.data() + event.start,
-                                  event.length);
+            // JACK's buffer of a port holds less than the stage can (about 32 KB)
+            if (jack_midi_event_write(buffer, event.offset, stage.bytes.data() + event.start,
+                                      event.length) != 0)
+                slot.dropped.fetch_add(1, std::memory_order_relaxed);
         }
         slot.stage.clear();
     }
@@ -608,21 +645,32 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
 }
 
 void JackMidiSystem::State::portRegistered(jack_port_id_t id, int registered) {
-    if (!registered) {
-        jack_client_t* own = client.load();
-        jack_port_t* port = own ? jack_port_by_id(own, id) : nullptr;
-        const char* name = port ? jack_port_name(port) : nullptr;
-        if (name) {
-            for (InputSlot& slot : inputs) {
-                if (slot.state.load() == kLive && slot.source == name)
-                    tellLost(slot, "port vanished");
+    // A peer's port that vanishes keeps the open port; if a port of that name comes back before
+    // the owner closes the open one (a program restarting, a device's brief drop-out), the
+    // supervisor connects the two again. The owner's own refresh, which finds the port missing
+    // only when it looks while the port is away, must not be what brings the MIDI back.
+    jack_client_t* own = client.load();
+    jack_port_t* port = own ? jack_port_by_id(own, id) : nullptr;
+    const char* name = port ? jack_port_name(port) : nullptr;
+    bool relink = false;
+    if (name) {
+        for (InputSlot& slot : inputs) {
+            if (slot.state.load() == kLive && !slot.source.empty() && slot.source == name) {
+                if (!registered)
+                    slot.peerGone.store(true);
+                relink = true;
             }
-            for (OutputSlot& slot : outputs) {
-                if (slot.state.load() == kLive && slot.target == name)
-                    slot.closed.store(true);
+        }
+        for (OutputSlot& slot : outputs) {
+            if (slot.state.load() == kLive && !slot.target.empty() && slot.target == name) {
+                if (!registered)
+                    slot.peerGone.store(true);
+                relink = true;
             }
         }
     }
+    if (relink)
+        requestLink();
     notify();
 }
 
@@ -653,6 +701,11 @@ bool JackMidiSystem::isConnected() const {
 
 uint64_t JackMidiSystem::connectionNumber() const {
     return state_->generation.load();
+}
+
+std::string JackMidiSystem::connectFailure() const {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    return state_->connectFailure;
 }
 
 std::string JackMidiSystem::clientName() const {
@@ -723,13 +776,14 @@ MidiResult JackMidiSystem::registerInputLocked(const std::string& shortName,
     InputSlot& slot = state_->inputs[index];
     jack_port_t* taken = state_->takePortLocked(slot.port, shortName, JackPortIsInput);
     if (!taken) {
-        error = "cannot register a JACK port";
+        error = "the JACK server refused a port named \"" + shortName + "\"";
         return MidiResult::kFailed;
     }
     slot.port = taken;
     slot.callback = &callback;
     slot.source = source;
     slot.delivering.store(true);
+    slot.peerGone.store(false);
     slot.state.store(kLive, std::memory_order_release);
     if (state_->inputsUsed.load() <= index)
         state_->inputsUsed.store(index + 1, std::memory_order_release);
@@ -772,7 +826,7 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
     OutputSlot& slot = state_->outputs[index];
     jack_port_t* taken = state_->takePortLocked(slot.port, shortName, JackPortIsOutput);
     if (!taken) {
-        error = "cannot register a JACK port";
+        error = "the JACK server refused a port named \"" + shortName + "\"";
         return MidiResult::kFailed;
     }
     slot.port = taken;
@@ -788,6 +842,8 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
     slot.stage.bytes.fill(0);
     slot.target = target;
     slot.closed.store(false);
+    slot.peerGone.store(false);
+    slot.dropped.store(0);
     slot.stage.clear();
     slot.state.store(kLive, std::memory_order_release);
     if (state_->outputsUsed.load() <= index)
@@ -799,10 +855,14 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
     return MidiResult::kOk;
 }
 
+void JackMidiSystem::State::requestLink() {
+    std::lock_guard<std::mutex> hold(superMutex);
+    linkRequested = true;
+    wake.notify_all();
+}
+
 void JackMidiSystem::wakeSupervisor() {
-    std::lock_guard<std::mutex> hold(state_->superMutex);
-    state_->linkRequested = true;
-    state_->wake.notify_all();
+    state_->requestLink();
 }
 
 void JackMidiSystem::setListener(Listener* listener) {

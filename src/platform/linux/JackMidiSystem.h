@@ -17,7 +17,10 @@ namespace Platform {
 // is being delivered goes out in the same cycle at the input event's frame offset; sends from
 // other threads pass through a lock-free ring per output into the next cycle, at the offset that
 // matches their send time. The process thread never allocates and never waits for a lock.
-// Port-list changes arrive on JACK's notification thread. When the server goes away every open
+// Port-list changes arrive on JACK's notification thread. An open port whose peer vanishes stays
+// open, connected to nothing (sends to it fail with kClosed); when a port of the peer's name
+// registers again before the owner closes it, the two are connected again. When the server goes
+// away every open
 // input is told it vanished, sends fail with kClosed, the listener is told, and the client
 // reconnects when a server answers again (the listener is told once more).
 //
@@ -52,6 +55,9 @@ public:
     // The name the server gave the client (may differ from the one asked for); empty while
     // not connected.
     std::string clientName() const;
+    // Why the last attempt to reach a server failed, in JACK's words ("cannot connect to the
+    // server, overall failure"); empty once connected.
+    std::string connectFailure() const;
 
     // MidiSystem
     std::string backendName() const override { return "jack"; }

@@ -51,7 +51,8 @@ std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice,
             return system;
         }
         if (choice == SystemMidiChoice::kJack) {
-            logLine = "System MIDI: no JACK server answers; waiting for one.";
+            logLine = "System MIDI: no JACK server answers (" + system->connectFailure() +
+                      "); waiting for one.";
             if (listOnly)
                 return nullptr; // nothing to list, and nobody waits
             return system;
@@ -78,6 +79,39 @@ std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice,
                   ? "No system MIDI ports: the ALSA sequencer does not answer."
                   : "No system MIDI ports: neither a JACK server nor the ALSA sequencer answers.";
     return nullptr;
+}
+
+uint64_t serverConnection([[maybe_unused]] MidiSystem& system) {
+#if CORVANE_WITH_JACK
+    if (auto* jack = dynamic_cast<JackMidiSystem*>(&system))
+        return jack->isConnected() ? jack->connectionNumber() : 0;
+#endif
+    return 1;
+}
+
+MidiResult openOwnMidiInput([[maybe_unused]] MidiSystem& system,
+                            [[maybe_unused]] const std::string& name,
+                            [[maybe_unused]] MidiInputCallback& callback,
+                            [[maybe_unused]] std::unique_ptr<MidiInputPort>& port,
+                            std::string& error) {
+#if CORVANE_WITH_JACK
+    if (auto* jack = dynamic_cast<JackMidiSystem*>(&system))
+        return jack->openOwnInput(name, callback, port, error);
+#endif
+    error = "this MIDI system makes no ports of its own";
+    return MidiResult::kFailed;
+}
+
+MidiResult openOwnMidiOutput([[maybe_unused]] MidiSystem& system,
+                             [[maybe_unused]] const std::string& name,
+                             [[maybe_unused]] std::unique_ptr<MidiOutputPort>& port,
+                             std::string& error) {
+#if CORVANE_WITH_JACK
+    if (auto* jack = dynamic_cast<JackMidiSystem*>(&system))
+        return jack->openOwnOutput(name, port, error);
+#endif
+    error = "this MIDI system makes no ports of its own";
+    return MidiResult::kFailed;
 }
 
 } // namespace Platform

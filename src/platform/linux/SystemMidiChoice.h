@@ -25,4 +25,18 @@ bool jackServerAnswers();
 std::unique_ptr<MidiSystem> createSystemMidi(SystemMidiChoice choice, const std::string& clientName,
                                              std::string& logLine, bool listOnly = false);
 
+// For a system that works through a server (JACK): a number that stays the same while one
+// connection to a server lasts and changes with every new one, 0 while no server answers.
+// Ports opened under one number went with that server; a command that follows the server opens
+// them again under the next. Always 1 for a system without a server.
+uint64_t serverConnection(MidiSystem& system);
+// A port of the system's own client, named name, that other programs connect to; kFailed, with
+// error set, for a system that has no such ports (the ALSA sequencer's own ports are made
+// through RtMidi, see VirtualMidiPorts.h).
+MidiResult openOwnMidiInput(MidiSystem& system, const std::string& name,
+                            MidiInputCallback& callback, std::unique_ptr<MidiInputPort>& port,
+                            std::string& error);
+MidiResult openOwnMidiOutput(MidiSystem& system, const std::string& name,
+                             std::unique_ptr<MidiOutputPort>& port, std::string& error);
+
 } // namespace Platform

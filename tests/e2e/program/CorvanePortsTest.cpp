@@ -61,7 +61,8 @@ TEST(CorvanePortsTest, FailsWithoutAServerAndRefusesABadChoice) {
     const Result waiting = corvane("ports --midi jack");
     EXPECT_EQ(waiting.status, 1);
     EXPECT_EQ(waiting.out, "");
-    EXPECT_NE(waiting.err.find("System MIDI: no JACK server answers; waiting for one."),
+    EXPECT_NE(waiting.err.find("System MIDI: no JACK server answers (cannot connect to the server, "
+                               "overall failure); waiting for one."),
               std::string::npos)
         << waiting.err;
     EXPECT_EQ(corvane("ports --midi JACK").status, 2);

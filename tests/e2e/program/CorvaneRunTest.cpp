@@ -138,6 +138,59 @@ TEST_F(CorvaneRunTest, InvalidEventsAreDroppedAndLogged) {
         EXPECT_EQ(log.find(never), std::string::npos) << never << " in:\n" << log;
 }
 
+// A peer whose ports vanish and come back under the same names (a program restarting, a device
+// dropping out for a moment) is played into and heard from again after every return, whether it
+// was away for no time at all, less than the engine takes to notice, or long enough to be seen
+// unplugged.
+TEST_F(CorvaneRunTest, APeerThatVanishesAndReturnsIsConnectedAgainEveryTime) {
+    std::ofstream(project) << "[Project]\nVersion=2\n"
+                              "DefaultInPorts=MIDA00010008keys:out\n"
+                              "DefaultOutPorts=MIDA00010007keys:in\n"
+                              "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n"
+                              "Name0=any note to cc\nIncoming0=MID190ppqq\n"
+                              "Outgoing0=MID1B0ppqq\nOptions0=Actv01Stop00OutO00\n";
+    ASSERT_TRUE(peer.start({"/usr/bin/python3", "-c", JackPeers::kReplugScript, "keys"}, peerOut));
+    ASSERT_TRUE(waitUntil([&] { return contains(peerOut, "ready\n"); }));
+    JackPeers::Process run;
+    ASSERT_TRUE(startRun(run, {}));
+    ASSERT_TRUE(JackPeers::waitConnected("keys:out")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(JackPeers::waitConnected("keys:in")) << JackPeers::readFile(runOut);
+
+    char note[16];
+    int trial = 0;
+    // Plays note n until its translation comes back: until the engine has the ports again,
+    // what the peer sends goes nowhere.
+    const auto flows = [&](int n) {
+        std::snprintf(note, sizeof note, "%02X %02X", n / 127, n % 127 + 1);
+        const std::string heard = std::string("B0 ") + note + "\n";
+        for (int waited = 0; waited < 5000; waited += 100) {
+            peer.say(std::string("90 ") + note);
+            if (waitUntil([&] { return contains(peerOut, heard); }, 100))
+                return true;
+        }
+        return false;
+    };
+    const auto returns = [&] {
+        const std::string text = JackPeers::readFile(peerOut);
+        size_t count = 0;
+        for (size_t at = text.find("back\n"); at != std::string::npos;
+             at = text.find("back\n", at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(flows(trial++));
+    for (const int awayMillis : {0, 50, 300}) {
+        for (int round = 0; round < 20; ++round) {
+            const size_t before = returns();
+            peer.say("replug " + std::to_string(awayMillis));
+            ASSERT_TRUE(waitUntil([&] { return returns() > before; }));
+            ASSERT_TRUE(flows(trial++)) << "away " << awayMillis << " ms, round " << round << ":\n"
+                                        << JackPeers::readFile(runOut);
+        }
+    }
+    EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+}
+
 // `--vmidi 2` makes two virtual port pairs of the engine's JACK client while it runs; a peer
 // plays into one and hears the translation from the other. The settings keep the count, so
 // the next start makes them again, until a start with `--vmidi 0` removes them for good.

@@ -95,6 +95,41 @@ TEST_F(PlayMonitorTest, MonitorOnItsOwnPortPrintsWhatPlayIsToldToSendThere) {
     EXPECT_LE(millis[2] - millis[0], 1000);
 }
 
+// The monitor outlives a restart of the JACK server: it says the server went away, makes its
+// port again once a server of that name answers, and prints what is sent there afterwards.
+TEST_F(PlayMonitorTest, MonitorFollowsTheServerThroughARestart) {
+    const std::string out = tempPath("monitor.txt");
+    Process monitor;
+    ASSERT_TRUE(monitor.start({CORVANE_PROGRAM, "monitor", "--midi", "jack"}, out));
+    ASSERT_TRUE(waitUntil([&] { return JackPeers::portListed("Corvane Monitor:in"); }));
+    const std::string file = midiFile(0);
+    const std::vector<std::string> play{CORVANE_PROGRAM, "play", file, "--port",
+                                        "Corvane Monitor:in"};
+    EXPECT_EQ(JackPeers::run(play), 0);
+    ASSERT_TRUE(waitUntil([&] { return monitored(out).size() >= 3; }));
+
+    server.stop();
+    EXPECT_TRUE(waitUntil([&] {
+        return JackPeers::readFile(out).find("corvane: the JACK server went away") !=
+               std::string::npos;
+    })) << JackPeers::readFile(out);
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(waitUntil([&] {
+        return JackPeers::readFile(out).find(
+                   "corvane: the JACK server is back; Corvane Monitor:in is open again") !=
+               std::string::npos;
+    })) << JackPeers::readFile(out);
+    ASSERT_TRUE(waitUntil([&] { return JackPeers::portListed("Corvane Monitor:in"); }));
+    EXPECT_EQ(JackPeers::run(play), 0);
+    ASSERT_TRUE(waitUntil([&] { return monitored(out).size() >= 6; })) << JackPeers::readFile(out);
+    EXPECT_TRUE(monitor.alive());
+    monitor.stop();
+    const Strings lines = monitored(out);
+    ASSERT_EQ(lines.size(), 6u) << JackPeers::readFile(out);
+    EXPECT_EQ(lines[3], "90 3C 40  Note On ch.1: C4 (#60), vel 64");
+    EXPECT_EQ(lines[5], "80 3C 00  Note Off ch.1: C4 (#60), vel 0");
+}
+
 TEST_F(PlayMonitorTest, PlayOnItsOwnPortReachesTheMonitorThatNamesIt) {
     const std::string out = tempPath("monitor.txt");
     Process play;
