@@ -29,6 +29,9 @@ public:
     // False when the file cannot be read or looks like XML or JSON; then the container is empty.
     bool load();
     // Replaces the file atomically: the old file stays as it was unless the new one is complete.
+    // A symbolic link is followed and the file it leads to replaced, keeping its permissions; a
+    // device or a pipe is written in place; a directory is refused. Temporary files that an
+    // interrupted save of the same file left behind are removed.
     bool save();
     bool isXml() const { return isXml_; }
     bool isJson() const { return isJson_; }
@@ -68,8 +71,9 @@ public:
 
 private:
     const TStringList* findSection(const VString& name) const;
-    VString chooseTempName() const;
-    bool writeTo(const VString& tempName);
+    VString chooseTempName(const VString& target) const;
+    void removeLeftoverTemps(const VString& target);
+    bool writeInPlace(const VString& target);
 
     VString fileName_;
     std::map<VString, TStringList> sections_;

@@ -61,6 +61,10 @@ TEST(CorvaneCommand, ConvertWritesTheProjectAgainAndKeepsWhatItCannotReplace) {
     const Result refused =
         run("convert " + fixture("good.crvp") + " '" + (dir / "taken.crvp").string() + "'");
     EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("inifile: cannot save, the name is a directory: " +
+                               (dir / "taken.crvp").string()),
+              std::string::npos)
+        << refused.err;
     EXPECT_NE(refused.err.find("Error saving project to file."), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.crvp"));
     std::filesystem::remove_all(dir);
