@@ -72,6 +72,7 @@ TIniFile::~TIniFile() = default;
 bool TIniFile::load() {
     isXml_ = false;
     isJson_ = false;
+    loadProblems_.clear();
     std::string bytes;
     if (!files_->readAll(fileName_.c_str(), bytes)) {
         clear();
@@ -84,6 +85,19 @@ bool TIniFile::load() {
 
     VStringList lines;
     lines.setText(text);
+    // A VString ends at a NUL byte, so the raw text tells which lines hold one (split as setText
+    // splits: LF, CR or CR LF).
+    std::vector<bool> holdsNul(size_t(lines.count()), false);
+    if (text.find('\0') != std::string_view::npos) {
+        size_t line = 0;
+        for (size_t i = 0; i < text.size() && line < holdsNul.size(); ++i) {
+            if (text[i] == '\0')
+                holdsNul[line] = true;
+            else if (text[i] == '\n' ||
+                     (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+                ++line;
+        }
+    }
     for (const VString& line : lines) {
         if (line.isEmpty())
             continue;
@@ -99,7 +113,22 @@ bool TIniFile::load() {
     }
 
     TStringList* current = nullptr;
+    int number = 0;
     for (const VString& line : lines) {
+        ++number;
+        // Everything after a NUL byte would be lost: "MID190<NUL>3C40" would read as "MID190", a
+        // pattern that matches every Note On.
+        if (holdsNul[size_t(number - 1)]) {
+            const bool header = !line.isEmpty() && line.charAt(0) == '[';
+            loadProblems_.add(VString::format(
+                header ? "line %d holds a NUL byte; it and the section it opens were not loaded"
+                       : "line %d holds a NUL byte and was not loaded",
+                number));
+            // The lines of a section whose header is lost would otherwise join the one before.
+            if (header)
+                current = nullptr;
+            continue;
+        }
         if (isSectionHeader(line))
             current = &sections_[line.substring(1, line.length() - 2)];
         else if (current)

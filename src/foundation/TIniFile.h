@@ -33,6 +33,8 @@ public:
     // device or a pipe is written in place; a directory is refused. Temporary files that an
     // interrupted save of the same file left behind are removed.
     bool save();
+    // What the last load left out, one text per line left out ("line 3 holds a NUL byte ...").
+    const VStringList& loadProblems() const { return loadProblems_; }
     bool isXml() const { return isXml_; }
     bool isJson() const { return isJson_; }
     void clear() { sections_.clear(); }
@@ -79,6 +81,7 @@ private:
     std::map<VString, TStringList> sections_;
     bool isXml_ = false;
     bool isJson_ = false;
+    VStringList loadProblems_;
     Platform::FileSystem* files_;
 };
 

@@ -64,6 +64,8 @@ TSettingsFile::Examined TSettingsFile::examine(TIniFile& ini) {
     }
     Vorn::reportInfo("load native settings OK: last modified=%s  filesize=%lld   filename:%s",
                      modified.c_str(), size, name.c_str());
+    for (const VString& problem : ini.loadProblems())
+        Vorn::reportWarning("load native settings: %s. filename:%s", problem.c_str(), name.c_str());
     return kValid;
 }
 

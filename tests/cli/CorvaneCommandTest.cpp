@@ -41,6 +41,28 @@ TEST(CorvaneCommand, CheckReportsTheCorruptTranslatorAndLoadsTheRest) {
     EXPECT_EQ(good.out, "");
 }
 
+// A NUL byte would cut a value short ("MID190" matches every Note On) or a header (every preset
+// lost without a word): the line is left out and named.
+TEST(CorvaneCommand, CheckNamesLinesHoldingANulByte) {
+    const struct {
+        const char* file;
+        const char* out;
+    } cases[] = {
+        {"nul-value.crvp", "WARNING: Project file line 7 holds a NUL byte and was not loaded.\n"},
+        {"nul-header.crvp", "WARNING: Project file line 3 holds a NUL byte; it and the section it "
+                            "opens were not loaded.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result result = run("check " + fixture(c.file));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, c.out);
+    }
+    // The cut pattern never reaches the engine.
+    EXPECT_EQ(run("export " + fixture("nul-value.crvp")).out.find("Incoming: MIDI 90\n"),
+              std::string::npos);
+}
+
 TEST(CorvaneCommand, ExportPrintsTheProjectText) {
     const Result result = run("export " + fixture("good.crvp"));
     EXPECT_EQ(result.status, 0);

@@ -12,8 +12,10 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -74,13 +76,49 @@ TEST(TIniFile, LoadParsesHeadersAndWritesWithLineFeeds) {
         {"utf-8 byte-order mark skipped", "\xEF\xBB\xBF[Se]\nk=v\n", "[Se]\nk=v\n\n"},
         {"binary bytes stay in their line", std::string("[Se]\nk=\x01\x02\xFF\n", 11),
          std::string("[Se]\nk=\x01\x02\xFF\n\n", 12)},
-        {"a zero byte ends only its own line", std::string("[Se]\na=1\0junk\nb=2\n", 18),
-         "[Se]\na=1\nb=2\n\n"},
+        {"a line holding a zero byte is left out", std::string("[Se]\na=1\0junk\nb=2\n", 18),
+         "[Se]\nb=2\n\n"},
     };
     for (const Case& c : cases) {
         bool loaded = false;
         EXPECT_EQ(loadAndWrite(c.input, &loaded), c.written) << c.name;
         EXPECT_TRUE(loaded) << c.name;
+    }
+}
+
+TEST(TIniFile, LinesHoldingANulByteAreLeftOutAndNamed) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string file;
+        std::string loaded;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"a value",
+         "[Se]\r\nk=MID190\0003C40\r\nj=1\n"s,
+         "[Se]\nj=1\n\n",
+         {"line 2 holds a NUL byte and was not loaded"}},
+        {"a header: its lines join no other section",
+         "[Ab]\na=1\r[Bc\0]\nb=1\n[Cd]\nc=1\n"s,
+         "[Ab]\na=1\n\n[Cd]\nc=1\n\n",
+         {"line 3 holds a NUL byte; it and the section it opens were not loaded"}},
+        {"a line of NUL bytes only, and the last line",
+         "[Se]\n\0\0\n\nk=v\n\0"s,
+         "[Se]\nk=v\n\n",
+         {"line 2 holds a NUL byte and was not loaded",
+          "line 5 holds a NUL byte and was not loaded"}},
+        {"none", "[Se]\nk=v\n"s, "[Se]\nk=v\n\n", {}},
+    };
+    for (const auto& c : cases) {
+        Platform::FakeFileSystem files;
+        files.setFile("/p/a.crvp", c.file);
+        TIniFile ini("/p/a.crvp", files);
+        EXPECT_TRUE(ini.load()) << c.name;
+        EXPECT_EQ(ini.toText(), c.loaded) << c.name;
+        std::vector<std::string> problems;
+        for (const VString& problem : ini.loadProblems())
+            problems.emplace_back(problem.view());
+        EXPECT_EQ(problems, c.problems) << c.name;
     }
 }
 
