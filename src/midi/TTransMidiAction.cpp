@@ -123,9 +123,13 @@ VString TTransMidiAction::toString() const {
 }
 
 int TTransMidiAction::fromString(const VString& text) {
+    return fromStringReporting(text, nullptr);
+}
+
+int TTransMidiAction::fromStringReporting(const VString& text, Vorn::ErrorMessageCallback* errors) {
     const VString tag = text.substring(0, kTagLength);
     if (tag == kTagElement)
-        return elementFormFromString(*this, text, kKindName, nullptr);
+        return elementFormFromString(*this, text, kKindName, errors);
     if (tag != kTagRaw && tag != kTagRawWithPorts)
         throw Vorn::VException(kInvalidMessage);
     int position = kTagLength;

@@ -70,6 +70,7 @@ public:
     // Throws Vorn::VException "invalid MIDI message" for another tag and "Wrong string format"
     // for a cut-short text field.
     int fromString(const Vorn::VString& text) override;
+    int fromStringReporting(const Vorn::VString& text, Vorn::ErrorMessageCallback* errors) override;
     bool readElement(const Vorn::XmlElement& element, Vorn::ErrorMessageCallback* errors) override;
     bool writeElement(Vorn::XmlElement& element) const override;
     bool matches(TTransEvent& event) override;

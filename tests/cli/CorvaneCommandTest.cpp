@@ -63,6 +63,19 @@ TEST(CorvaneCommand, CheckNamesLinesHoldingANulByte) {
               std::string::npos);
 }
 
+// A stored channel of 2147483647 is kept and named when loaded, and described without overflow.
+TEST(CorvaneCommand, StoredNumbersOutOfRangeAreNamedAndDescribed) {
+    const Result check = run("check " + fixture("channel-overflow.crvp"));
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "WARNING: Error while loading preset 'Main', Translator '# 0: wide':\r\n"
+                         "    Channel 2147483647 is out of range (0 to 15).\n");
+    const Result exported = run("export " + fixture("channel-overflow.crvp"));
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_NE(exported.out.find("Incoming: Note On on ch. 2147483648 with note:60"),
+              std::string::npos)
+        << exported.out;
+}
+
 TEST(CorvaneCommand, ExportPrintsTheProjectText) {
     const Result result = run("export " + fixture("good.crvp"));
     EXPECT_EQ(result.status, 0);
