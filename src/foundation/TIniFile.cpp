@@ -11,7 +11,6 @@ namespace {
 using Vorn::VString;
 
 constexpr int kAttempts = 5;
-constexpr int kMaxItemLength = 0xFFFF;
 
 const Vorn::TStringList& emptySection() {
     static const Vorn::TStringList empty;
@@ -346,10 +345,31 @@ void TIniFile::toLines(VStringList& list, const VString& prefix) const {
     }
 }
 
+VString TIniFile::fittingItem(const VString& item) {
+    if (item.length() <= kMaxItemLength)
+        return item;
+    // Back to the first byte of the character the limit falls in (continuation bytes are
+    // 10xxxxxx), so no half character is kept.
+    int length = kMaxItemLength;
+    while (length > 0 && (static_cast<unsigned char>(item.charAt(length)) & 0xC0) == 0x80)
+        --length;
+    return item.substring(0, length);
+}
+
 void TIniFile::appendItem(VString& text, const VString& item) {
-    int length = item.length() > kMaxItemLength ? kMaxItemLength : item.length();
-    text += VString::format("%04X", length);
-    text.append(item.c_str(), length);
+    const VString fitting = fittingItem(item);
+    if (fitting.length() < item.length())
+        Vorn::report(Vorn::kReportError, "text of %d bytes stored cut to its first %d bytes",
+                     item.length(), fitting.length());
+    text += VString::format("%04X", fitting.length());
+    text += fitting;
+}
+
+void TIniFile::checkItemLength(const VString& item, const char* what, int reserved) {
+    const int limit = kMaxItemLength - reserved;
+    if (item.length() > limit)
+        throw Vorn::VException(VString::format(
+            "%s is too long: %d bytes, at most %d can be stored.", what, item.length(), limit));
 }
 
 int TIniFile::readItem(const VString& text, int position, VString& item) {

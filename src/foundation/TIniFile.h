@@ -65,8 +65,17 @@ public:
     // The file's text as save writes it.
     std::string toText() const;
 
-    // Length-prefixed items: four upper-case hexadecimal digits, then the bytes.
+    // Length-prefixed items: four upper-case hexadecimal digits, then the bytes. The digits can
+    // say no more than kMaxItemLength: texts stored this way are refused longer where they are
+    // set (checkItemLength). Should a longer one still arrive, appendItem reports it and cuts it
+    // before the character that does not fit whole.
+    static constexpr int kMaxItemLength = 0xFFFF;
     static void appendItem(VString& text, const VString& item);
+    // The item itself when it fits, else its longest beginning of whole UTF-8 characters that does.
+    static VString fittingItem(const VString& item);
+    // Throws VException "<what> is too long: N bytes, at most 65535 can be stored." when the item
+    // is longer than kMaxItemLength - reserved bytes.
+    static void checkItemLength(const VString& item, const char* what, int reserved = 0);
     // Reads the item at position and returns the bytes consumed; throws VException
     // "illegal ini format" when the text is too short for its header or its length.
     static int readItem(const VString& text, int position, VString& item);

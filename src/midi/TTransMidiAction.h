@@ -54,7 +54,8 @@ public:
 
     // The user's text; empty means a generated description.
     const Vorn::VString& description() const { return description_; }
-    void setDescription(const Vorn::VString& text) { description_ = text; }
+    // Throws VException when the text is longer than a stored text field can hold.
+    void setDescription(const Vorn::VString& text);
     // MIDI IN aliases of an incoming action, MIDI OUT aliases of an outgoing one; empty: the
     // preset's, else the project's default ports.
     MIDIAliasList& ports() { return ports_; }

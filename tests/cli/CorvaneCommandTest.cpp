@@ -76,6 +76,33 @@ TEST(CorvaneCommand, StoredNumbersOutOfRangeAreNamedAndDescribed) {
         << exported.out;
 }
 
+// A description longer than a stored text field can say, in the element form that has no length
+// digits: the load names it and cuts it, never inside a character, and the translator stays.
+TEST(CorvaneCommand, ATextTooLongToStoreIsNamedOnLoad) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvane-long-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string umlauts;
+    for (int i = 0; i < 35000; ++i)
+        umlauts += "\xC3\xA4";
+    std::ofstream(dir / "long.crvp") << "[Project]\nVersion=2\n[Preset.0]\nName=Main\nActive=1\n"
+                                        "Name0=long\nIncoming0=MID3<Incoming Action=\"MIDI\">"
+                                        "<Description>"
+                                     << umlauts
+                                     << "</Description><Raw>903C40</Raw></Incoming>\n"
+                                        "Outgoing0=MID1B03C40\nOptions0=Actv01Stop00OutO00\n";
+    const Result check = run("check '" + (dir / "long.crvp").string() + "'");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "WARNING: Error while loading preset 'Main', Translator '# 0: long':\r\n"
+                         "    The description is too long: 70000 bytes, at most 65535 can be "
+                         "stored; cut to 65534.\n");
+    const std::string out = (dir / "out.crvp").string();
+    EXPECT_EQ(run("convert '" + (dir / "long.crvp").string() + "' '" + out + "'").status, 0);
+    EXPECT_NE(readFile(out).find("Incoming0=MID1MIDDFFFE" + umlauts.substr(0, 0xFFFE) + "903C40\n"),
+              std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CorvaneCommand, ExportPrintsTheProjectText) {
     const Result result = run("export " + fixture("good.crvp"));
     EXPECT_EQ(result.status, 0);
