@@ -200,6 +200,7 @@ TEST(CorvaneCommand, UsageAndHelp) {
         {"run --help", 0, true},
         {"run p --midi frob", 2, false},
         {"run p --log frob", 2, false},
+        {"", 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -207,6 +208,54 @@ TEST(CorvaneCommand, UsageAndHelp) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out.find("Usage: corvane") == 0, c.helpOnStdout);
     }
+}
+
+// A word the engine's command line does not know would only be logged while the run goes on
+// without what was meant.
+TEST(CorvaneCommand, RunRefusesParametersTheEngineDoesNotKnow) {
+    const struct {
+        const char* args;
+        const char* named;
+    } cases[] = {
+        {"run p.crvp -bogus", "-bogus"},
+        {"run p.crvp --verbose --settingz s.crvs", "--settingz"},
+        {"run p.crvp --vmidi 2 /x", "/x"},
+        {"run p.crvp --midiin Keys extra", "extra"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, std::string("corvane: unknown parameter '") + c.named +
+                                  "' for run; see 'corvane run --help'\n");
+    }
+}
+
+// A project named relative to the folder run started in is remembered from the root, so a run
+// from another folder without a project finds it again.
+TEST(CorvaneCommand, TheSettingsRememberTheProjectFromTheRoot) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvane-rel-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "songs");
+    // A project that exists but does not load: the run ends at once, and saves the settings.
+    std::filesystem::copy_file(kFixtures / "project.xml.crvp", dir / "songs" / "rel.crvp");
+    const std::string settings = (dir / "s.crvs").string();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir / "songs");
+    const Result first = run("run rel.crvp --settings '" + settings + "' --midi alsa --log none");
+    std::filesystem::current_path(dir);
+    const Result again = run("run --settings '" + settings + "' --midi alsa --log none");
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(first.status, 1);
+    EXPECT_NE(
+        readFile(settings).find("CurrentProject=" + (dir / "songs" / "rel.crvp").string() + "\n"),
+        std::string::npos)
+        << readFile(settings);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.out.find("This project file is incompatible"), std::string::npos) << again.out;
+    std::filesystem::remove_all(dir);
 }
 
 // `run` hands the project and every further word, in order, to the engine's command line; without
@@ -223,9 +272,8 @@ TEST(CorvaneCommand, RunHandsItsParametersToTheEngine) {
         std::string args;
         std::vector<std::string> printed;
     } cases[] = {
-        {"run /nowhere/song.crvp --midi alsa -bogus /x",
-         {"ERROR: Project file does not exist: \n/nowhere/song.crvp", "Unknown parameter: -bogus",
-          "Unknown parameter: /x"}},
+        {"run /nowhere/song.crvp --midi alsa --VERBOSE",
+         {"ERROR: Project file does not exist: \n/nowhere/song.crvp"}},
         {"run --midi alsa", {"ERROR: Project file does not exist: \n" + gone}},
         {"run --settings '" + other + "' --midi alsa",
          {"Using settings file from command line: " + other,

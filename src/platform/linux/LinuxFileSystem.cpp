@@ -208,6 +208,12 @@ public:
         return false;
     }
 
+    std::string absolutePath(const std::string& path) override {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        return error || path.empty() ? path : absolute.string();
+    }
+
     bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
         names.clear();
         std::error_code error;
