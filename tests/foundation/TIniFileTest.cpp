@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -378,9 +379,19 @@ TEST_F(TIniFileOnDisk, SaveKeepsWhatStandsAtTheName) {
              }
              EXPECT_EQ(read(dir / "p.crvp"), newText);
          }},
+        // a null device of its own where the test may make one (as root, where a replacing
+        // save would also replace /dev/null)
         {"a device is written, never replaced",
-         [&](const fs::path&) { return std::string("/dev/null"); }, true, "",
-         [&](const fs::path&) { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
+         [&](const fs::path& dir) {
+             if (::mknod((dir / "p.crvp").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+                 return (dir / "p.crvp").string();
+             return std::string("/dev/null");
+         },
+         true, "",
+         [&](const fs::path& dir) {
+             EXPECT_TRUE(
+                 fs::is_character_file(fs::exists(dir / "p.crvp") ? dir / "p.crvp" : "/dev/null"));
+         }},
         {"a pipe nobody reads fails at once and stays a pipe",
          [&](const fs::path& dir) {
              EXPECT_EQ(::mkfifo((dir / "p.crvp").c_str(), 0600), 0);
