@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -24,10 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace CorvaneProgram;
 
-// Twenty presets of 250 translators: about half a megabyte, long enough to be caught writing.
+// Twelve presets of 250 translators: about 300 kB, long enough to be caught writing.
 std::string bigProject() {
     std::string text = "[Project]\nVersion=2\nAuthor=Ann\n";
-    for (int preset = 0; preset < 20; ++preset) {
+    for (int preset = 0; preset < 12; ++preset) {
         text += "[Preset." + std::to_string(preset) + "]\nName=P" + std::to_string(preset) +
                 "\nActive=1\nPresetSwitchIgnore=0\n";
         for (int t = 0; t < 250; ++t) {
@@ -56,6 +58,15 @@ pid_t startConvert(const fs::path& from, const fs::path& to) {
     return pid;
 }
 
+std::set<std::string> names(const fs::path& dir) {
+    std::set<std::string> found;
+    std::error_code error; // a temporary may go while the folder is read
+    for (fs::directory_iterator entry(dir, error), end; !error && entry != end;
+         entry.increment(error))
+        found.insert(entry->path().filename().string());
+    return found;
+}
+
 int waitFor(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -80,27 +91,38 @@ TEST(ConvertInterrupted, AHundredKillsLeaveTheOldOrTheNewFileAndNoTemporary) {
     const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
     const std::string newText = readFile(target);
-    ASSERT_GT(newText.size(), 400000u);
+    ASSERT_GT(newText.size(), 250000u);
 
     std::random_device device;
     const unsigned seed = device();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    // Kills spread over a whole run, the save at its end included.
-    std::uniform_int_distribution<long> delay(0, long(runTime.count() * 11 / 10));
+    // Even kills fall anywhere in a whole run; odd ones wait for the save's temporary to appear
+    // and strike within the next 3 ms, while it is written, flushed or renamed.
+    std::uniform_int_distribution<long> anywhere(0, long(runTime.count() * 11 / 10));
+    std::uniform_int_distribution<long> inSave(0, 3000);
     int caughtWriting = 0;
     for (int kill = 0; kill < 100; ++kill) {
         fs::copy_file(oldCopy, dir / "reset.crvp", fs::copy_options::overwrite_existing);
         fs::rename(dir / "reset.crvp", target);
+        const std::set<std::string> before = names(dir / "out");
         const pid_t pid = startConvert(source, target);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        if (kill % 2 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(anywhere(random)));
+        } else {
+            // Leftovers are removed first, then the temporary made: watch for any change.
+            const auto giveUp = std::chrono::steady_clock::now() + 3 * runTime;
+            while (names(dir / "out") == before && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            std::this_thread::sleep_for(std::chrono::microseconds(inSave(random)));
+        }
         ::kill(pid, SIGKILL);
         waitFor(pid);
         const std::string text = readFile(target);
         ASSERT_TRUE(text == oldText || text == newText)
             << "kill " << kill << ": " << text.size() << " bytes";
-        caughtWriting += std::distance(fs::directory_iterator(dir / "out"), {}) > 1;
+        caughtWriting += names(dir / "out").size() > 1;
     }
     RecordProperty("KillsWithATemporaryLeft", caughtWriting);
     std::printf(
@@ -109,7 +131,7 @@ TEST(ConvertInterrupted, AHundredKillsLeaveTheOldOrTheNewFileAndNoTemporary) {
 
     ASSERT_EQ(run("convert '" + source.string() + "' '" + target.string() + "'").status, 0);
     EXPECT_EQ(readFile(target), newText);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), {}), 1)
+    EXPECT_EQ(names(dir / "out"), std::set<std::string>{"big.crvp"})
         << "the next save leaves no temporary";
     fs::remove_all(dir);
 }
