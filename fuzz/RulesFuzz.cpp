@@ -62,8 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } else {
         Vorn::VStringList errors;
-        if (rules.parseCode(text, errors) != errors.isEmpty())
-            std::abort();
+        try {
+            if (rules.parseCode(text, errors) != errors.isEmpty())
+                std::abort();
+        } catch (const Vorn::VException& exception) {
+            // A line too long to store is refused, and nothing else is.
+            if (!exception.message().startsWith("Line ") || rules.count() != 0)
+                std::abort();
+            return 0;
+        }
         for (int i = 0; i < rules.count(); ++i) {
             const Tr::TTransStepMathEntry& entry = rules.entry(i);
             if (storedRule(Tr::TTransStepMathEntry(entry.getDisplayText(), i)) != storedRule(entry))

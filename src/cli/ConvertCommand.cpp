@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/LoadedProject.h"
+#include "foundation/ErrorMessages.h"
 
 #include <cstdio>
 
@@ -22,8 +23,14 @@ int runConvert(int argc, char** argv) {
     LoadedProject project;
     if (!project.loadReporting(args[0], stderr))
         return kExitFailure;
+    // What went wrong on the disk is reported on the way; it is printed once, with the rest.
     Vorn::ErrorMessageCollector errors;
-    if (!project.file().saveToFile(Vorn::VString(args[1]), &errors)) {
+    Vorn::setLineOutput([](std::string_view) {});
+    Vorn::addErrorCallback(&errors);
+    const bool saved = project.file().saveToFile(Vorn::VString(args[1]), &errors);
+    Vorn::removeErrorCallback(&errors);
+    Vorn::setLineOutput({});
+    if (!saved) {
         for (const Vorn::VString& line : errors.messages())
             std::fprintf(stderr, "corvane: %s: %s\n", args[1], line.c_str());
         return kExitFailure;

@@ -11,6 +11,7 @@
 #include "platform/linux/HeadlessDialogs.h"
 #include "platform/linux/SystemMidiChoice.h"
 #include "platform/linux/VirtualMidiChoice.h"
+#include "project/CommandLineParameters.h"
 #include "project/TCVMaster.h"
 
 #include <cstdio>
@@ -108,6 +109,16 @@ int parseRunArguments(int argc, char** argv, RunOptions& options) {
             options.parameters.add(arg.c_str());
             sawParameter = true;
         }
+    }
+    // The engine would only log a word it does not know, and run on without what was meant.
+    Vorn::VStringList unknown;
+    unknown.addAll(options.parameters);
+    Tr::takeCommandLineParameters(unknown, Tr::CommandLinePass::kOutput);
+    Tr::takeCommandLineParameters(unknown, Tr::CommandLinePass::kOther);
+    if (!unknown.isEmpty()) {
+        std::fprintf(stderr, "corvane: unknown parameter '%s' for run; see 'corvane run --help'\n",
+                     unknown.get(0).c_str());
+        return kExitUsage;
     }
     return -1;
 }

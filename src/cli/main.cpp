@@ -34,9 +34,13 @@ int main(int argc, char** argv) {
         std::printf("corvane %s\n", Vorn::libraryVersion());
         return 0;
     }
-    if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage, stdout);
         return 0;
+    }
+    if (argc == 1) {
+        std::fputs(usage, stderr);
+        return Cli::kExitUsage;
     }
     const struct {
         const char* name;

@@ -100,4 +100,8 @@ void TTransAction::removeListener(Listener* listener) {
         listeners_->remove(listener);
 }
 
+int TTransAction::fromStringReporting(const Vorn::VString& text, Vorn::ErrorMessageCallback*) {
+    return fromString(text);
+}
+
 } // namespace Tr

@@ -54,6 +54,9 @@ public:
     // Parses a stored form beginning with the tag; returns the characters consumed, 0 or a
     // Vorn::VException on failure.
     virtual int fromString(const Vorn::VString& text) = 0;
+    // fromString for a load that reports: what the stored form holds that is worth a word (a
+    // number its field cannot carry) goes to errors. Base: fromString.
+    virtual int fromStringReporting(const Vorn::VString& text, Vorn::ErrorMessageCallback* errors);
     // The XML element form of the content. Base: false.
     virtual bool readElement(const Vorn::XmlElement& element, Vorn::ErrorMessageCallback* errors);
     virtual bool writeElement(Vorn::XmlElement& element) const;

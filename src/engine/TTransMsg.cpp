@@ -9,6 +9,7 @@
 #include "engine/TTransList.h"
 #include "engine/TTransStepMath.h"
 #include "engine/TTransUnknownAction.h"
+#include "foundation/ErrorMessages.h"
 #include "foundation/HexDigit.h"
 #include "foundation/TStringList.h"
 #include "foundation/VException.h"
@@ -51,6 +52,21 @@ void report(TErrorMessageHandler* errors, TTransMsg* translator, const VString& 
     if (errors)
         errors->message(translator, 1, text);
 }
+
+// Hands an action's loading warnings and errors to the translator's handler; notes are left out.
+class ActionLoadReports final : public Vorn::ErrorMessageCallback {
+public:
+    ActionLoadReports(TErrorMessageHandler* errors, TTransMsg* translator)
+        : errors_(errors), translator_(translator) {}
+    void message(int level, const VString& text) override {
+        if (errors_ && level <= 1)
+            errors_->message(translator_, level, text);
+    }
+
+private:
+    TErrorMessageHandler* errors_;
+    TTransMsg* translator_;
+};
 
 } // namespace
 
@@ -153,7 +169,8 @@ void TTransMsg::setActions(const VString& incomingText, const VString& outgoingT
                 preset_->countAction(installed, incoming, -1);
             int consumed = 0;
             try {
-                consumed = installed->fromString(text);
+                ActionLoadReports reports(errors, this);
+                consumed = installed->fromStringReporting(text, &reports);
             } catch (const Vorn::VException& exception) {
                 failure = exception.message();
             }

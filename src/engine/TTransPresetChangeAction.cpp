@@ -6,6 +6,7 @@
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TTransContext.h"
 #include "engine/TTransEvent.h"
+#include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 
 namespace Tr {
@@ -71,6 +72,11 @@ VString TTransPresetChangeAction::toString() const {
         appendTextField(text, named ? presetName_ : VString());
     }
     return text;
+}
+
+void TTransPresetChangeAction::setPresetName(const VString& name) {
+    TIniFile::checkItemLength(name, "The preset name");
+    presetName_ = name;
 }
 
 int TTransPresetChangeAction::fromString(const VString& text) {

@@ -28,7 +28,8 @@ public:
     int changeType() const { return changeType_; }
     void setChangeType(int changeType) { changeType_ = changeType; }
     const Vorn::VString& presetName() const { return presetName_; }
-    void setPresetName(const Vorn::VString& name) { presetName_ = name; }
+    // Throws VException when the name is longer than a stored text field can hold.
+    void setPresetName(const Vorn::VString& name);
     // Zero-based preset index of the number-based change types 3, 5 and 7.
     const VarOrNumber& presetNumber() const { return presetNumber_; }
     void setPresetNumber(VarOrNumber number) { presetNumber_ = number; }

@@ -3,6 +3,7 @@
 #include "engine/ActionFields.h"
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TTransEvent.h"
+#include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 #include "foundation/VStringList.h"
 
@@ -72,9 +73,17 @@ void TTransStepMath::resolveJumps() {
     }
 }
 
+void TTransStepMath::setDescription(const VString& description) {
+    TIniFile::checkItemLength(description, "The rules description");
+    description_ = description;
+}
+
 bool TTransStepMath::parseCode(const VString& text, Vorn::VStringList& errors) {
     Vorn::VStringList lines;
     lines.setText(text);
+    // A line is stored whole, behind a marker of up to 6 bytes: refused before anything changes.
+    for (int i = 0; i < lines.count(); ++i)
+        TIniFile::checkItemLength(lines.get(i), VString::format("Line %d", i + 1).c_str(), 6);
     entries_.clear();
     bool valid = true;
     for (int i = 0; i < lines.count(); ++i) {

@@ -40,7 +40,8 @@ public:
     // 0 <= index < count().
     const TTransStepMathEntry& entry(int index) const { return *entries_.get(index); }
     const Vorn::VString& description() const { return description_; }
-    void setDescription(const Vorn::VString& description) { description_ = description; }
+    // Throws VException when the text is longer than a stored text field can hold.
+    void setDescription(const Vorn::VString& description);
 
     // Appends a rule.
     void addEntry(std::unique_ptr<TTransStepMathEntry> entry);
@@ -53,6 +54,7 @@ public:
     // Replaces the program by the lines of text (split at LF, CR and CR LF), one rule per line
     // with its line number as index, bad lines kept as erroneous rules. For each of those adds
     // "Line %d: parse error: %s" (line counted from 1) to errors. True when no line failed.
+    // Throws VException, changing nothing, when a line is too long to be stored.
     bool parseCode(const Vorn::VString& text, Vorn::VStringList& errors);
 
     // The stored form: "StMa", the description as a text field, the rule count as four

@@ -9,6 +9,7 @@
 #include "engine/TTransContext.h"
 #include "engine/TTransEngine.h"
 #include "engine/TTransEvent.h"
+#include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 
 namespace Tr {
@@ -66,6 +67,7 @@ TTransTimerAction::TTransTimerAction(bool incoming)
     : TTransAction(incoming), timerMode_(incoming ? kIncoming : kStart) {}
 
 void TTransTimerAction::setTimerName(const VString& name) {
+    TIniFile::checkItemLength(name, "The timer name");
     timerName_ = name;
     timerId_ = TTTManager::instance().idForName(name, true);
 }

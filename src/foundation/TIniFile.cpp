@@ -11,7 +11,6 @@ namespace {
 using Vorn::VString;
 
 constexpr int kAttempts = 5;
-constexpr int kMaxItemLength = 0xFFFF;
 
 const Vorn::TStringList& emptySection() {
     static const Vorn::TStringList empty;
@@ -29,6 +28,37 @@ VString directoryOf(const VString& path) {
     return slash < 0 ? VString() : path.substring(0, slash == 0 ? 1 : slash);
 }
 
+// The temporary of a save sits beside its target: the target's base name, "_tmp", six random
+// characters, maybe a counter, and the target's extension.
+struct TempPattern {
+    VString prefix; // folder and base name up to "_tmp"
+    VString extension;
+};
+
+// The folder part of a path with its last '/', empty for a bare name.
+VString folderPrefixOf(const VString& path) {
+    return path.substring(0, path.lastIndexOf('/') + 1);
+}
+
+TempPattern tempPatternOf(const VString& target) {
+    const VString folder = folderPrefixOf(target);
+    const VString name = target.substring(folder.length());
+    const VString stripped = name.stripExtension();
+    return {folder + stripped + "_tmp", name.substring(stripped.length())};
+}
+
+bool isRandomPart(std::string_view text) {
+    if (text.size() < 6)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool upperOrDigit = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!(i < 6 ? upperOrDigit : (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TIniFile::TIniFile() : files_(&Platform::systemFileSystem()) {}
@@ -41,6 +71,7 @@ TIniFile::~TIniFile() = default;
 bool TIniFile::load() {
     isXml_ = false;
     isJson_ = false;
+    loadProblems_.clear();
     std::string bytes;
     if (!files_->readAll(fileName_.c_str(), bytes)) {
         clear();
@@ -53,6 +84,19 @@ bool TIniFile::load() {
 
     VStringList lines;
     lines.setText(text);
+    // A VString ends at a NUL byte, so the raw text tells which lines hold one (split as setText
+    // splits: LF, CR or CR LF).
+    std::vector<bool> holdsNul(size_t(lines.count()), false);
+    if (text.find('\0') != std::string_view::npos) {
+        size_t line = 0;
+        for (size_t i = 0; i < text.size() && line < holdsNul.size(); ++i) {
+            if (text[i] == '\0')
+                holdsNul[line] = true;
+            else if (text[i] == '\n' ||
+                     (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+                ++line;
+        }
+    }
     for (const VString& line : lines) {
         if (line.isEmpty())
             continue;
@@ -68,7 +112,22 @@ bool TIniFile::load() {
     }
 
     TStringList* current = nullptr;
+    int number = 0;
     for (const VString& line : lines) {
+        ++number;
+        // Everything after a NUL byte would be lost: "MID190<NUL>3C40" would read as "MID190", a
+        // pattern that matches every Note On.
+        if (holdsNul[size_t(number - 1)]) {
+            const bool header = !line.isEmpty() && line.charAt(0) == '[';
+            loadProblems_.add(VString::format(
+                header ? "line %d holds a NUL byte; it and the section it opens were not loaded"
+                       : "line %d holds a NUL byte and was not loaded",
+                number));
+            // The lines of a section whose header is lost would otherwise join the one before.
+            if (header)
+                current = nullptr;
+            continue;
+        }
         if (isSectionHeader(line))
             current = &sections_[line.substring(1, line.length() - 2)];
         else if (current)
@@ -96,40 +155,84 @@ std::string TIniFile::toText() const {
     return text;
 }
 
-VString TIniFile::chooseTempName() const {
-    VString directory = directoryOf(fileName_);
-    VString prefix = directory;
-    if (!prefix.isEmpty() && prefix.charAt(prefix.length() - 1) != '/')
-        prefix += '/';
-    VString base = "temp";
-    VString extension = ".tmp";
-    if (files_->isFile(fileName_.c_str())) {
-        VString name = fileName_.substring(directory.isEmpty() ? 0 : directory.length() + 1);
-        VString stripped = name.stripExtension();
-        base = stripped + "_tmp";
-        extension = name.substring(stripped.length());
-    }
+VString TIniFile::chooseTempName(const VString& target) const {
+    const TempPattern pattern = tempPatternOf(target);
     VString candidate;
     for (int tries = 0; tries < 100; ++tries) {
-        candidate = prefix + base + VString::randomString(6, true) + extension;
+        candidate = pattern.prefix + VString::randomString(6, true) + pattern.extension;
         if (!files_->isFile(candidate.c_str()))
             break;
     }
-    VString stem = candidate.substring(0, candidate.length() - extension.length());
-    for (int counter = 1; candidate == fileName_ || files_->isFile(candidate.c_str()); ++counter)
-        candidate = stem + VString::fromInt(counter) + extension;
+    VString stem = candidate.substring(0, candidate.length() - pattern.extension.length());
+    for (int counter = 1; candidate == target || files_->isFile(candidate.c_str()); ++counter)
+        candidate = stem + VString::fromInt(counter) + pattern.extension;
     return candidate;
 }
 
+void TIniFile::removeLeftoverTemps(const VString& target) {
+    const TempPattern pattern = tempPatternOf(target);
+    const VString directory = directoryOf(target);
+    const VString folderPrefix = folderPrefixOf(target);
+    const std::string_view namePrefix = pattern.prefix.view().substr(folderPrefix.length());
+    const std::string_view extension = pattern.extension.view();
+    std::vector<std::string> names;
+    files_->listDirectory(directory.isEmpty() ? "." : directory.c_str(), names);
+    for (const std::string& name : names) {
+        std::string_view rest(name);
+        if (rest.size() < namePrefix.size() + extension.size() ||
+            rest.substr(0, namePrefix.size()) != namePrefix ||
+            rest.substr(rest.size() - extension.size()) != extension)
+            continue;
+        rest = rest.substr(namePrefix.size(), rest.size() - namePrefix.size() - extension.size());
+        if (isRandomPart(rest))
+            files_->removeUnlessBeingWritten(std::string(folderPrefix.view()) + name);
+    }
+}
+
+// A device or a pipe cannot be replaced by a file without losing what it is: it gets the text.
+bool TIniFile::writeInPlace(const VString& target) {
+    std::unique_ptr<Platform::WritableFile> file = files_->openExisting(target.c_str());
+    if (!file) {
+        Vorn::report(Vorn::kReportError, "inifile: cannot open for writing: %s", target.c_str());
+        return false;
+    }
+    std::string text = toText();
+    bool written = file->write(text.data(), text.size());
+    written = file->close() && written;
+    if (!written)
+        Vorn::report(Vorn::kReportError, "inifile: cannot write to: %s", target.c_str());
+    return written;
+}
+
 bool TIniFile::save() {
-    VString directory = directoryOf(fileName_);
+    std::string resolved;
+    if (!files_->resolveLinks(fileName_.c_str(), resolved)) {
+        Vorn::report(Vorn::kReportError, "inifile: too many levels of symbolic links: %s",
+                     fileName_.c_str());
+        return false;
+    }
+    const VString target(resolved);
+    switch (files_->kindOf(resolved)) {
+    case Platform::EntryKind::Directory:
+        Vorn::report(Vorn::kReportError, "inifile: cannot save, the name is a directory: %s",
+                     target.c_str());
+        return false;
+    case Platform::EntryKind::Other:
+        return writeInPlace(target);
+    case Platform::EntryKind::File:
+    case Platform::EntryKind::Missing:
+        break;
+    }
+
+    VString directory = directoryOf(target);
     if (!directory.isEmpty() && !files_->isDirectory(directory.c_str()))
         files_->createDirectories(directory.c_str());
+    removeLeftoverTemps(target);
 
     VString tempName;
     std::unique_ptr<Platform::WritableFile> file;
     for (int attempt = 1; attempt <= kAttempts && !file; ++attempt) {
-        tempName = chooseTempName();
+        tempName = chooseTempName(target);
         file = files_->createNew(tempName.c_str());
         if (!file)
             Vorn::sleepMillis(5 * attempt);
@@ -153,12 +256,11 @@ bool TIniFile::save() {
 
     // rename() replaces the target in one step: a reader sees the old file or the new one.
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (files_->replace(tempName.c_str(), fileName_.c_str()))
+        if (files_->replace(tempName.c_str(), target.c_str()))
             return true;
         Vorn::sleepMillis(1);
     }
-    Vorn::report(Vorn::kReportError, "inifile: could not rename temp file to: %s",
-                 fileName_.c_str());
+    Vorn::report(Vorn::kReportError, "inifile: could not rename temp file to: %s", target.c_str());
     files_->remove(tempName.c_str());
     return false;
 }
@@ -243,10 +345,31 @@ void TIniFile::toLines(VStringList& list, const VString& prefix) const {
     }
 }
 
+VString TIniFile::fittingItem(const VString& item) {
+    if (item.length() <= kMaxItemLength)
+        return item;
+    // Back to the first byte of the character the limit falls in (continuation bytes are
+    // 10xxxxxx), so no half character is kept.
+    int length = kMaxItemLength;
+    while (length > 0 && (static_cast<unsigned char>(item.charAt(length)) & 0xC0) == 0x80)
+        --length;
+    return item.substring(0, length);
+}
+
 void TIniFile::appendItem(VString& text, const VString& item) {
-    int length = item.length() > kMaxItemLength ? kMaxItemLength : item.length();
-    text += VString::format("%04X", length);
-    text.append(item.c_str(), length);
+    const VString fitting = fittingItem(item);
+    if (fitting.length() < item.length())
+        Vorn::report(Vorn::kReportError, "text of %d bytes stored cut to its first %d bytes",
+                     item.length(), fitting.length());
+    text += VString::format("%04X", fitting.length());
+    text += fitting;
+}
+
+void TIniFile::checkItemLength(const VString& item, const char* what, int reserved) {
+    const int limit = kMaxItemLength - reserved;
+    if (item.length() > limit)
+        throw Vorn::VException(VString::format(
+            "%s is too long: %d bytes, at most %d can be stored.", what, item.length(), limit));
 }
 
 int TIniFile::readItem(const VString& text, int position, VString& item) {

@@ -29,7 +29,12 @@ public:
     // False when the file cannot be read or looks like XML or JSON; then the container is empty.
     bool load();
     // Replaces the file atomically: the old file stays as it was unless the new one is complete.
+    // A symbolic link is followed and the file it leads to replaced, keeping its permissions; a
+    // device or a pipe is written in place; a directory is refused. Temporary files that an
+    // interrupted save of the same file left behind are removed.
     bool save();
+    // What the last load left out, one text per line left out ("line 3 holds a NUL byte ...").
+    const VStringList& loadProblems() const { return loadProblems_; }
     bool isXml() const { return isXml_; }
     bool isJson() const { return isJson_; }
     void clear() { sections_.clear(); }
@@ -60,21 +65,32 @@ public:
     // The file's text as save writes it.
     std::string toText() const;
 
-    // Length-prefixed items: four upper-case hexadecimal digits, then the bytes.
+    // Length-prefixed items: four upper-case hexadecimal digits, then the bytes. The digits can
+    // say no more than kMaxItemLength: texts stored this way are refused longer where they are
+    // set (checkItemLength). Should a longer one still arrive, appendItem reports it and cuts it
+    // before the character that does not fit whole.
+    static constexpr int kMaxItemLength = 0xFFFF;
     static void appendItem(VString& text, const VString& item);
+    // The item itself when it fits, else its longest beginning of whole UTF-8 characters that does.
+    static VString fittingItem(const VString& item);
+    // Throws VException "<what> is too long: N bytes, at most 65535 can be stored." when the item
+    // is longer than kMaxItemLength - reserved bytes.
+    static void checkItemLength(const VString& item, const char* what, int reserved = 0);
     // Reads the item at position and returns the bytes consumed; throws VException
     // "illegal ini format" when the text is too short for its header or its length.
     static int readItem(const VString& text, int position, VString& item);
 
 private:
     const TStringList* findSection(const VString& name) const;
-    VString chooseTempName() const;
-    bool writeTo(const VString& tempName);
+    VString chooseTempName(const VString& target) const;
+    void removeLeftoverTemps(const VString& target);
+    bool writeInPlace(const VString& target);
 
     VString fileName_;
     std::map<VString, TStringList> sections_;
     bool isXml_ = false;
     bool isJson_ = false;
+    VStringList loadProblems_;
     Platform::FileSystem* files_;
 };
 

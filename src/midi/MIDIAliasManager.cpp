@@ -62,6 +62,12 @@ MIDIAlias* MIDIAliasManager::getAlias(const VString& name, int type, bool create
     // An alias without a name could not be saved: an empty name ends the settings section.
     if ((type != MIDIAlias::kIn && type != MIDIAlias::kOut) || name.isEmpty())
         return nullptr;
+    // Nor could a name longer than a stored text field holds.
+    if (name.length() > TIniFile::kMaxItemLength) {
+        Vorn::reportError("MIDI alias name is too long: %d bytes, at most %d can be stored.",
+                          name.length(), TIniFile::kMaxItemLength);
+        return nullptr;
+    }
     MIDIAlias* alias;
     bool isNew = false;
     {

@@ -51,32 +51,52 @@ public:
             tick_ += variableLength();
             if (tick_ > kMaxTicks)
                 fail("event time out of range");
+            const size_t eventStart = at_;
             const uint8_t first = byte("event");
             if (first == 0xFF) {
                 const uint8_t type = byte("meta event");
                 const std::vector<uint8_t> payload = block("meta event");
                 runningStatus_ = 0;
                 if (type == 0x2F)
-                    return; // end of track: whatever follows is not part of it
-                if (type == 0x51 && payload.size() == 3)
-                    tempos.push_back({tick_, track_, order_++, bigEndian(payload.data(), 3)});
+                    break; // end of track: whatever follows is not part of it
+                if (type == 0x51 && payload.size() == 3) {
+                    const uint32_t tempo = bigEndian(payload.data(), 3);
+                    // Every later event would fall on the same instant.
+                    if (tempo == 0)
+                        fail("tempo of 0 microseconds per quarter note", int64_t(eventStart));
+                    tempos.push_back({tick_, track_, order_++, tempo});
+                }
             } else if (first == 0xF0 || first == 0xF7) {
                 std::vector<uint8_t> bytes = block("system exclusive");
                 runningStatus_ = 0;
-                if (first == 0xF0)
+                if (first == 0xF0) {
+                    if (sysExStart_ >= 0)
+                        fail("unterminated system exclusive", sysExStart_);
                     bytes.insert(bytes.begin(), 0xF0);
+                    sysExStart_ = int64_t(eventStart);
+                }
+                // An F0 packet without its F7 goes on in F7 packets; outside one, an F7 packet
+                // is an escape and ends nothing.
+                if (sysExStart_ >= 0 && !bytes.empty() && bytes.back() == 0xF7)
+                    sysExStart_ = -1;
                 if (!bytes.empty())
                     events.push_back({tick_, track_, order_++, std::move(bytes)});
             } else {
+                if (sysExStart_ >= 0)
+                    fail("unterminated system exclusive", sysExStart_);
                 channelMessage(first, events);
             }
         }
+        if (sysExStart_ >= 0)
+            fail("unterminated system exclusive", sysExStart_);
     }
 
 private:
     // No file of ours needs more (the writer's ticks are milliseconds up to kMaxMillis), and
     // sums of deltas stay far from overflowing.
     static constexpr uint64_t kMaxTicks = uint64_t(kMaxMillis);
+    // Where the system exclusive that is still waiting for its F7 began; -1 when none is.
+    int64_t sysExStart_ = -1;
 
     // offset: where in the track the fault lies (-1: where reading stands).
     [[noreturn]] void fail(const std::string& what, int64_t offset = -1) const {

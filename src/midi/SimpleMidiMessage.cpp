@@ -104,6 +104,40 @@ struct Field {
     uint32_t setVar;
 };
 
+// The numbers a field can carry for a type (channel, value 1, value 2), as the message is sent.
+struct ValueRange {
+    int low;
+    int high;
+};
+
+ValueRange rangeOf(int type, int field, bool unipolar) {
+    if (field == 0)
+        return {0, 15};
+    if (field == 1) {
+        switch (type) {
+        case kMidiPitchBend:
+            return unipolar ? ValueRange{0, kMax14} : ValueRange{-8192, kMax14 - 8192};
+        case kMidiMTCQuarterFrame:
+            return {0, 7};
+        case kMidiSongPosition:
+        case kMidiBankChange:
+        case kMidiNRPN14:
+        case kMidiRPN14:
+            return {0, kMax14};
+        default:
+            return {0, 127};
+        }
+    }
+    switch (type) {
+    case kMidiMTCQuarterFrame:
+        return {0, 15};
+    case kMidiControlChange14:
+        return {0, kMax14};
+    default:
+        return {0, 127};
+    }
+}
+
 } // namespace
 
 uint64_t SimpleMidiMessage::State::pack() const {
@@ -626,7 +660,8 @@ VString SimpleMidiMessage::describe(const Values* actual) const {
             if (actual)
                 text += VString::format("=%d (ch.%d)", actual->channel, actual->channel + 1);
         } else {
-            text += VString::format(" on ch. %d", channel_.value + 1);
+            // Wide: a stored channel can be any 32-bit number.
+            text += VString::format(" on ch. %lld", static_cast<long long>(channel_.value) + 1);
         }
         if ((flags_ & kChannelSetVar) != 0)
             text += VString::format(" set '%s' to ch.", variableName(channelVar_).c_str());
@@ -797,6 +832,18 @@ bool SimpleMidiMessage::readElement(const Vorn::XmlElement& simple, bool incomin
                 errors, Vorn::kLevelWarning,
                 VString::format("invalid %s type: '%s'", field.elementName, fieldType.c_str()));
         }
+    }
+    // Kept as stored, so the file says the same after a save, but named: such a field never
+    // matches, and is held to its width when sent.
+    for (int i = 0; i < 3; ++i) {
+        const VarOrNumber& given = *fields[i].given;
+        if (!present[i] || given.isVariable || (loaded.flags_ & fields[i].any) != 0)
+            continue;
+        const ValueRange range = rangeOf(type, i, (loaded.flags_ & kPitchUnipolar) != 0);
+        if (given.value < range.low || given.value > range.high)
+            reportTo(errors, Vorn::kLevelWarning,
+                     VString::format("%s %d is out of range (%d to %d).", fields[i].elementName,
+                                     given.value, range.low, range.high));
     }
     loaded.normalise(incoming, errors);
     *this = loaded;

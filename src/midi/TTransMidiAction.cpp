@@ -8,6 +8,8 @@
 #include "engine/TTransContext.h"
 #include "engine/TTransEvent.h"
 #include "engine/TTransList.h"
+#include "foundation/ErrorMessages.h"
+#include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 #include "foundation/XmlElement.h"
 #include "midi/MIDIAlias.h"
@@ -122,10 +124,19 @@ VString TTransMidiAction::toString() const {
     return text;
 }
 
+void TTransMidiAction::setDescription(const VString& text) {
+    TIniFile::checkItemLength(text, "The description");
+    description_ = text;
+}
+
 int TTransMidiAction::fromString(const VString& text) {
+    return fromStringReporting(text, nullptr);
+}
+
+int TTransMidiAction::fromStringReporting(const VString& text, Vorn::ErrorMessageCallback* errors) {
     const VString tag = text.substring(0, kTagLength);
     if (tag == kTagElement)
-        return elementFormFromString(*this, text, kKindName, nullptr);
+        return elementFormFromString(*this, text, kKindName, errors);
     if (tag != kTagRaw && tag != kTagRawWithPorts)
         throw Vorn::VException(kInvalidMessage);
     int position = kTagLength;
@@ -145,7 +156,7 @@ int TTransMidiAction::fromString(const VString& text) {
 
 bool TTransMidiAction::readElement(const Vorn::XmlElement& element,
                                    Vorn::ErrorMessageCallback* errors) {
-    description_ = element.childText("Description");
+    const VString description = element.childText("Description");
     if (const Vorn::XmlElement* ports = element.child("Ports"))
         ports_.readElement(*ports, aliasType());
     if (const Vorn::XmlElement* raw = element.child("Raw")) {
@@ -156,6 +167,18 @@ bool TTransMidiAction::readElement(const Vorn::XmlElement& element,
             return false;
         simple_ = std::move(loaded);
         raw_.reset();
+    }
+    // This form has no length digits. A simple message is written back in it and keeps any
+    // description whole; a raw one stores it in a text field, so the load cuts it and says so.
+    description_ = description;
+    if (!simple_ && description.length() > TIniFile::kMaxItemLength) {
+        description_ = TIniFile::fittingItem(description);
+        if (errors)
+            errors->message(Vorn::kLevelWarning,
+                            VString::format("The description is too long: %d bytes, at most %d "
+                                            "can be stored; cut to %d.",
+                                            description.length(), TIniFile::kMaxItemLength,
+                                            description_.length()));
     }
     return true;
 }

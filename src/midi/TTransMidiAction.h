@@ -56,7 +56,8 @@ public:
 
     // The user's text; empty means a generated description.
     const Vorn::VString& description() const { return description_; }
-    void setDescription(const Vorn::VString& text) { description_ = text; }
+    // Throws VException when the text is longer than a stored text field can hold.
+    void setDescription(const Vorn::VString& text);
     // MIDI IN aliases of an incoming action, MIDI OUT aliases of an outgoing one; empty: the
     // preset's, else the project's default ports.
     MIDIAliasList& ports() { return ports_; }
@@ -72,6 +73,7 @@ public:
     // Throws Vorn::VException "invalid MIDI message" for another tag and "Wrong string format"
     // for a cut-short text field.
     int fromString(const Vorn::VString& text) override;
+    int fromStringReporting(const Vorn::VString& text, Vorn::ErrorMessageCallback* errors) override;
     bool readElement(const Vorn::XmlElement& element, Vorn::ErrorMessageCallback* errors) override;
     bool writeElement(Vorn::XmlElement& element) const override;
     bool matches(TTransEvent& event) override;

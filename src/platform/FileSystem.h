@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -33,6 +34,9 @@ struct FileStatus {
     int64_t modifiedSeconds = 0; // since the epoch
 };
 
+// What stands at a path, symbolic links followed.
+enum class EntryKind { Missing, File, Directory, Other };
+
 // The file operations of the durable-save path. Paths are UTF-8 with '/' separators.
 class FileSystem {
 public:
@@ -54,9 +58,35 @@ public:
     // symbolic link, and never anything but a regular file: null then, and on any failure.
     virtual std::unique_ptr<AppendFile> openForAppend(const std::string& path) = 0;
     // Atomically puts `from` in the place of `to` (replacing it when present) and makes the
-    // change durable; on failure `to` is as it was.
+    // change durable; on failure `to` is as it was. A regular file at `to` hands its permissions
+    // (and its owner, where that is allowed) to the file that replaces it.
     virtual bool replace(const std::string& from, const std::string& to) = 0;
     virtual bool remove(const std::string& path) = 0;
+
+    virtual EntryKind kindOf(const std::string& path) {
+        return isDirectory(path) ? EntryKind::Directory
+               : isFile(path)    ? EntryKind::File
+                                 : EntryKind::Missing;
+    }
+    // The path that symbolic links at `path` lead to in the end (`path` itself when it is none),
+    // whether or not something exists there; false when the links go round in a loop.
+    virtual bool resolveLinks(const std::string& path, std::string& resolved) {
+        resolved = path;
+        return true;
+    }
+    // Opens something that is not a regular file (a device, a pipe) to write to it in place;
+    // null when it cannot be opened without waiting.
+    virtual std::unique_ptr<WritableFile> openExisting(const std::string&) { return nullptr; }
+    // The names (not paths) of the entries of a directory; false when it cannot be read.
+    virtual bool listDirectory(const std::string&, std::vector<std::string>& names) {
+        names.clear();
+        return false;
+    }
+    // The path from the root for a path relative to the working folder; others as they are.
+    virtual std::string absolutePath(const std::string& path) { return path; }
+    // Removes a file that createNew made, unless a live WritableFile of it is still open (another
+    // process saving at this moment); true when it was removed.
+    virtual bool removeUnlessBeingWritten(const std::string& path) { return remove(path); }
 };
 
 // The operating system's files (the real backend; lives as long as the process).

@@ -120,7 +120,9 @@ void TCVMaster::storeSettings(TIniFile& ini) {
     if (projectFileName().isEmpty())
         ini.removeKey(kCurrent, kCurrentProject);
     else if (files().isFile(projectFileName().c_str()))
-        ini.setValue(kCurrent, kCurrentProject, projectFileName());
+        // A relative name would lead elsewhere once the program starts in another folder.
+        ini.setValue(kCurrent, kCurrentProject,
+                     VString(files().absolutePath(projectFileName().c_str())));
     ini.setBool(kCurrent, kConfirmProjectDocs, confirmDocs_);
     ini.setBool(kCurrent, kShowProjectDocs, showDocs_);
     // The first save stamps the first run; later saves keep that stamp. Every key is set again,

@@ -158,6 +158,10 @@ int TProjectFile::loadFromFile(const VString& fileName, Vorn::ErrorMessageCallba
             throw Vorn::VException(kIncompatibleFormat);
         throw Vorn::VException(VString(kReadFailed) + fileName);
     }
+    if (errors) {
+        for (const VString& problem : ini.loadProblems())
+            errors->message(1, "Project file " + problem + ".");
+    }
     return loadFromIni(ini, fileName, errors, append);
 }
 

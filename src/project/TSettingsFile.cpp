@@ -64,6 +64,8 @@ TSettingsFile::Examined TSettingsFile::examine(TIniFile& ini) {
     }
     Vorn::reportInfo("load native settings OK: last modified=%s  filesize=%lld   filename:%s",
                      modified.c_str(), size, name.c_str());
+    for (const VString& problem : ini.loadProblems())
+        Vorn::reportWarning("load native settings: %s. filename:%s", problem.c_str(), name.c_str());
     return kValid;
 }
 
@@ -93,15 +95,20 @@ bool TSettingsFile::copyFile(const VString& from, const VString& to) {
     std::string bytes;
     if (!files_.readAll(from.c_str(), bytes))
         return false;
+    // A symbolic link stays and the file it leads to gets the copy.
+    std::string target;
+    if (!files_.resolveLinks(to.c_str(), target) ||
+        files_.kindOf(target) == Platform::EntryKind::Directory)
+        return false;
     // A temporary left by a copy that was stopped half-way is only ever an incomplete copy.
-    const std::string temp = std::string(to.c_str()) + ".copying";
+    const std::string temp = target + ".copying";
     files_.remove(temp);
     std::unique_ptr<Platform::WritableFile> file = files_.createNew(temp);
     if (!file)
         return false;
     bool written = file->write(bytes.data(), bytes.size());
     written = file->close() && written;
-    if (written && files_.replace(temp, to.c_str()))
+    if (written && files_.replace(temp, target))
         return true;
     files_.remove(temp);
     return false;

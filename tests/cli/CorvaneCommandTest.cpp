@@ -41,6 +41,68 @@ TEST(CorvaneCommand, CheckReportsTheCorruptTranslatorAndLoadsTheRest) {
     EXPECT_EQ(good.out, "");
 }
 
+// A NUL byte would cut a value short ("MID190" matches every Note On) or a header (every preset
+// lost without a word): the line is left out and named.
+TEST(CorvaneCommand, CheckNamesLinesHoldingANulByte) {
+    const struct {
+        const char* file;
+        const char* out;
+    } cases[] = {
+        {"nul-value.crvp", "WARNING: Project file line 7 holds a NUL byte and was not loaded.\n"},
+        {"nul-header.crvp", "WARNING: Project file line 3 holds a NUL byte; it and the section it "
+                            "opens were not loaded.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result result = run("check " + fixture(c.file));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, c.out);
+    }
+    // The cut pattern never reaches the engine.
+    EXPECT_EQ(run("export " + fixture("nul-value.crvp")).out.find("Incoming: MIDI 90\n"),
+              std::string::npos);
+}
+
+// A stored channel of 2147483647 is kept and named when loaded, and described without overflow.
+TEST(CorvaneCommand, StoredNumbersOutOfRangeAreNamedAndDescribed) {
+    const Result check = run("check " + fixture("channel-overflow.crvp"));
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "WARNING: Error while loading preset 'Main', Translator '# 0: wide':\r\n"
+                         "    Channel 2147483647 is out of range (0 to 15).\n");
+    const Result exported = run("export " + fixture("channel-overflow.crvp"));
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_NE(exported.out.find("Incoming: Note On on ch. 2147483648 with note:60"),
+              std::string::npos)
+        << exported.out;
+}
+
+// A description longer than a stored text field can say, in the element form that has no length
+// digits: the load names it and cuts it, never inside a character, and the translator stays.
+TEST(CorvaneCommand, ATextTooLongToStoreIsNamedOnLoad) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvane-long-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string umlauts;
+    for (int i = 0; i < 35000; ++i)
+        umlauts += "\xC3\xA4";
+    std::ofstream(dir / "long.crvp") << "[Project]\nVersion=2\n[Preset.0]\nName=Main\nActive=1\n"
+                                        "Name0=long\nIncoming0=MID3<Incoming Action=\"MIDI\">"
+                                        "<Description>"
+                                     << umlauts
+                                     << "</Description><Raw>903C40</Raw></Incoming>\n"
+                                        "Outgoing0=MID1B03C40\nOptions0=Actv01Stop00OutO00\n";
+    const Result check = run("check '" + (dir / "long.crvp").string() + "'");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "WARNING: Error while loading preset 'Main', Translator '# 0: long':\r\n"
+                         "    The description is too long: 70000 bytes, at most 65535 can be "
+                         "stored; cut to 65534.\n");
+    const std::string out = (dir / "out.crvp").string();
+    EXPECT_EQ(run("convert '" + (dir / "long.crvp").string() + "' '" + out + "'").status, 0);
+    EXPECT_NE(readFile(out).find("Incoming0=MID1MIDDFFFE" + umlauts.substr(0, 0xFFFE) + "903C40\n"),
+              std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CorvaneCommand, ExportPrintsTheProjectText) {
     const Result result = run("export " + fixture("good.crvp"));
     EXPECT_EQ(result.status, 0);
@@ -61,6 +123,10 @@ TEST(CorvaneCommand, ConvertWritesTheProjectAgainAndKeepsWhatItCannotReplace) {
     const Result refused =
         run("convert " + fixture("good.crvp") + " '" + (dir / "taken.crvp").string() + "'");
     EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("inifile: cannot save, the name is a directory: " +
+                               (dir / "taken.crvp").string()),
+              std::string::npos)
+        << refused.err;
     EXPECT_NE(refused.err.find("Error saving project to file."), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.crvp"));
     std::filesystem::remove_all(dir);
@@ -134,6 +200,7 @@ TEST(CorvaneCommand, UsageAndHelp) {
         {"run --help", 0, true},
         {"run p --midi frob", 2, false},
         {"run p --log frob", 2, false},
+        {"", 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -141,6 +208,54 @@ TEST(CorvaneCommand, UsageAndHelp) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out.find("Usage: corvane") == 0, c.helpOnStdout);
     }
+}
+
+// A word the engine's command line does not know would only be logged while the run goes on
+// without what was meant.
+TEST(CorvaneCommand, RunRefusesParametersTheEngineDoesNotKnow) {
+    const struct {
+        const char* args;
+        const char* named;
+    } cases[] = {
+        {"run p.crvp -bogus", "-bogus"},
+        {"run p.crvp --verbose --settingz s.crvs", "--settingz"},
+        {"run p.crvp --vmidi 2 /x", "/x"},
+        {"run p.crvp --midiin Keys extra", "extra"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, std::string("corvane: unknown parameter '") + c.named +
+                                  "' for run; see 'corvane run --help'\n");
+    }
+}
+
+// A project named relative to the folder run started in is remembered from the root, so a run
+// from another folder without a project finds it again.
+TEST(CorvaneCommand, TheSettingsRememberTheProjectFromTheRoot) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvane-rel-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "songs");
+    // A project that exists but does not load: the run ends at once, and saves the settings.
+    std::filesystem::copy_file(kFixtures / "project.xml.crvp", dir / "songs" / "rel.crvp");
+    const std::string settings = (dir / "s.crvs").string();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir / "songs");
+    const Result first = run("run rel.crvp --settings '" + settings + "' --midi alsa --log none");
+    std::filesystem::current_path(dir);
+    const Result again = run("run --settings '" + settings + "' --midi alsa --log none");
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(first.status, 1);
+    EXPECT_NE(
+        readFile(settings).find("CurrentProject=" + (dir / "songs" / "rel.crvp").string() + "\n"),
+        std::string::npos)
+        << readFile(settings);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.out.find("This project file is incompatible"), std::string::npos) << again.out;
+    std::filesystem::remove_all(dir);
 }
 
 // `run` hands the project and every further word, in order, to the engine's command line; without
@@ -157,9 +272,8 @@ TEST(CorvaneCommand, RunHandsItsParametersToTheEngine) {
         std::string args;
         std::vector<std::string> printed;
     } cases[] = {
-        {"run /nowhere/song.crvp --midi alsa -bogus /x",
-         {"ERROR: Project file does not exist: \n/nowhere/song.crvp", "Unknown parameter: -bogus",
-          "Unknown parameter: /x"}},
+        {"run /nowhere/song.crvp --midi alsa --VERBOSE",
+         {"ERROR: Project file does not exist: \n/nowhere/song.crvp"}},
         {"run --midi alsa", {"ERROR: Project file does not exist: \n" + gone}},
         {"run --settings '" + other + "' --midi alsa",
          {"Using settings file from command line: " + other,

@@ -103,6 +103,18 @@ TEST(TranslateCommand, BadInputFailsWithAClearMessage) {
          1,
          "corvane: " + dir +
              "/cut-message.mid: track 1: truncated channel message at byte 7 of the track\n"},
+        {"translate " + fixture("translate/note-to-cc.crvp") + " " +
+             fixture("translate/unterminated-sysex.mid"),
+         1,
+         "corvane: " + dir +
+             "/unterminated-sysex.mid: track 1: unterminated system exclusive at byte 5 of the "
+             "track\n"},
+        {"translate " + fixture("translate/note-to-cc.crvp") + " " +
+             fixture("translate/tempo-zero.mid"),
+         1,
+         "corvane: " + dir +
+             "/tempo-zero.mid: track 1: tempo of 0 microseconds per quarter note at byte 1 of the "
+             "track\n"},
         // a one-shot timer that restarts itself without delay never lets the clock move on
         {translate("self-triggering.crvp"), 1,
          "corvane: the project keeps triggering itself at 0 ms\n"},

@@ -5,6 +5,9 @@
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TTransAction.h"
 #include "engine/TTransMsg.h"
+#include "engine/TTransPresetChangeAction.h"
+#include "engine/TTransStepMath.h"
+#include "engine/TTransTimerAction.h"
 #include "engine/TTransUnknownAction.h"
 #include "engine/VarOrNumber.h"
 #include "foundation/VException.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -192,12 +196,63 @@ TEST_F(ActionFrameworkTest, TextFieldRoundTripsAndCutsAtItsLargestLength) {
         EXPECT_EQ(Tr::readTextField(text, 4, read), value.length() + 4);
         EXPECT_EQ(read, value);
     }
-    VString text;
-    Tr::appendTextField(text, VString(big));
-    EXPECT_EQ(text.substring(0, 4), "FFFF");
-    VString read;
-    EXPECT_EQ(Tr::readTextField(text, 0, read), 0xFFFF + 4);
-    EXPECT_EQ(read.length(), 0xFFFF);
+    // Setters refuse such texts; should one still arrive, no character is cut in two.
+    const struct {
+        std::string value;
+        const char* digits;
+        int kept;
+    } tooLong[] = {
+        {big, "FFFF", 0xFFFF},
+        {std::string(0xFFFE, 'z') + "\xC3\xA4", "FFFE", 0xFFFE},
+        {std::string(0xFFFD, 'z') + "\xE2\x82\xAC", "FFFD", 0xFFFD},
+    };
+    for (const auto& c : tooLong) {
+        VString text;
+        Tr::appendTextField(text, VString(c.value));
+        EXPECT_EQ(text.substring(0, 4), c.digits);
+        VString read;
+        EXPECT_EQ(Tr::readTextField(text, 0, read), c.kept + 4);
+        EXPECT_EQ(std::string(read.view()), c.value.substr(0, size_t(c.kept)));
+    }
+}
+
+// A stored text field says its length in four hexadecimal digits: a longer text is refused where
+// it is set, with a message, and what was there stays.
+TEST_F(ActionFrameworkTest, TextsTooLongToStoreAreRefusedWhereTheyAreSet) {
+    Tr::TTransTimerAction timer(false);
+    Tr::TTransPresetChangeAction change(false);
+    Tr::TTransStepMath rules;
+    Vorn::VStringList errors;
+    rules.parseCode("pp=1", errors);
+    const struct {
+        const char* what;
+        std::function<void(const VString&)> set;
+        int limit;
+        std::function<bool()> unchanged;
+    } cases[] = {
+        {"The timer name", [&](const VString& t) { timer.setTimerName(t); }, 0xFFFF,
+         [&] { return timer.timerName().length() == 0xFFFF; }},
+        {"The preset name", [&](const VString& t) { change.setPresetName(t); }, 0xFFFF,
+         [&] { return change.presetName().length() == 0xFFFF; }},
+        {"The rules description", [&](const VString& t) { rules.setDescription(t); }, 0xFFFF,
+         [&] { return rules.description().length() == 0xFFFF; }},
+        // a rule line is stored behind a marker of six bytes
+        {"Line 2", [&](const VString& t) { rules.parseCode("pp=2\n" + t, errors); }, 0xFFFF - 6,
+         [&] { return rules.count() == 2; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NO_THROW(c.set(VString(std::string(size_t(c.limit), 'n'))));
+        try {
+            c.set(VString(std::string(size_t(c.limit) + 1, 'n')));
+            ADD_FAILURE() << "accepted";
+        } catch (const Vorn::VException& e) {
+            EXPECT_EQ(std::string(e.message().view()),
+                      std::string(c.what) + " is too long: " + std::to_string(c.limit + 1) +
+                          " bytes, at most " + std::to_string(c.limit) + " can be stored.");
+        }
+        EXPECT_TRUE(c.unchanged());
+    }
 }
 
 TEST_F(ActionFrameworkTest, NumberOrVariableFieldParses) {

@@ -6,9 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -69,13 +77,49 @@ TEST(TIniFile, LoadParsesHeadersAndWritesWithLineFeeds) {
         {"utf-8 byte-order mark skipped", "\xEF\xBB\xBF[Se]\nk=v\n", "[Se]\nk=v\n\n"},
         {"binary bytes stay in their line", std::string("[Se]\nk=\x01\x02\xFF\n", 11),
          std::string("[Se]\nk=\x01\x02\xFF\n\n", 12)},
-        {"a zero byte ends only its own line", std::string("[Se]\na=1\0junk\nb=2\n", 18),
-         "[Se]\na=1\nb=2\n\n"},
+        {"a line holding a zero byte is left out", std::string("[Se]\na=1\0junk\nb=2\n", 18),
+         "[Se]\nb=2\n\n"},
     };
     for (const Case& c : cases) {
         bool loaded = false;
         EXPECT_EQ(loadAndWrite(c.input, &loaded), c.written) << c.name;
         EXPECT_TRUE(loaded) << c.name;
+    }
+}
+
+TEST(TIniFile, LinesHoldingANulByteAreLeftOutAndNamed) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string file;
+        std::string loaded;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"a value",
+         "[Se]\r\nk=MID190\0003C40\r\nj=1\n"s,
+         "[Se]\nj=1\n\n",
+         {"line 2 holds a NUL byte and was not loaded"}},
+        {"a header: its lines join no other section",
+         "[Ab]\na=1\r[Bc\0]\nb=1\n[Cd]\nc=1\n"s,
+         "[Ab]\na=1\n\n[Cd]\nc=1\n\n",
+         {"line 3 holds a NUL byte; it and the section it opens were not loaded"}},
+        {"a line of NUL bytes only, and the last line",
+         "[Se]\n\0\0\n\nk=v\n\0"s,
+         "[Se]\nk=v\n\n",
+         {"line 2 holds a NUL byte and was not loaded",
+          "line 5 holds a NUL byte and was not loaded"}},
+        {"none", "[Se]\nk=v\n"s, "[Se]\nk=v\n\n", {}},
+    };
+    for (const auto& c : cases) {
+        Platform::FakeFileSystem files;
+        files.setFile("/p/a.crvp", c.file);
+        TIniFile ini("/p/a.crvp", files);
+        EXPECT_TRUE(ini.load()) << c.name;
+        EXPECT_EQ(ini.toText(), c.loaded) << c.name;
+        std::vector<std::string> problems;
+        for (const VString& problem : ini.loadProblems())
+            problems.emplace_back(problem.view());
+        EXPECT_EQ(problems, c.problems) << c.name;
     }
 }
 
@@ -271,6 +315,165 @@ TEST_F(TIniFileOnDisk, SaveCreatesDirectoriesReplacesTheFileAndLoadsBack) {
     TIniFile back(target.c_str());
     ASSERT_TRUE(back.load());
     EXPECT_EQ(back.getValue("Se", "k"), "w");
+}
+
+// Whatever stands at the name, a save through the real file system keeps what it is: a link
+// stays a link to the new text, a file keeps its mode and owner, a device or a pipe is written in
+// place, and a directory or a loop of links is refused with a message and left alone.
+TEST_F(TIniFileOnDisk, SaveKeepsWhatStandsAtTheName) {
+    namespace fs = std::filesystem;
+    const std::string oldText = "[Old]\nk=v\n\n";
+    const std::string newText = "[New]\nk=v\n\n";
+    struct Case {
+        const char* name;
+        // Makes what stands at dir/name (dir exists) and returns the path the test saves to.
+        std::function<std::string(const fs::path& dir)> make;
+        bool saved;
+        const char* message; // start of the error reported, when not saved
+        std::function<void(const fs::path& dir)> check;
+    };
+    auto writeOld = [&](const fs::path& path) { std::ofstream(path, std::ios::binary) << oldText; };
+    const Case cases[] = {
+        {"a link is followed and stays a link",
+         [&](const fs::path& dir) {
+             fs::create_directory(dir / "real");
+             writeOld(dir / "real" / "p.crvp");
+             fs::create_symlink("real/p.crvp", dir / "link1.crvp");
+             fs::create_symlink(dir / "link1.crvp", dir / "p.crvp");
+             return (dir / "p.crvp").string();
+         },
+         true, "",
+         [&](const fs::path& dir) {
+             EXPECT_TRUE(fs::is_symlink(dir / "p.crvp"));
+             EXPECT_TRUE(fs::is_symlink(dir / "link1.crvp"));
+             EXPECT_EQ(read(dir / "real" / "p.crvp"), newText);
+             EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), {}), 1);
+         }},
+        {"a dangling link gets its file",
+         [&](const fs::path& dir) {
+             fs::create_symlink("later.crvp", dir / "p.crvp");
+             return (dir / "p.crvp").string();
+         },
+         true, "",
+         [&](const fs::path& dir) {
+             EXPECT_TRUE(fs::is_symlink(dir / "p.crvp"));
+             EXPECT_EQ(read(dir / "later.crvp"), newText);
+         }},
+        {"mode and owner are kept",
+         [&](const fs::path& dir) {
+             writeOld(dir / "p.crvp");
+             ::chmod((dir / "p.crvp").c_str(), 0640);
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(::chown((dir / "p.crvp").c_str(), 4321, 4322), 0);
+             }
+             return (dir / "p.crvp").string();
+         },
+         true, "",
+         [&](const fs::path& dir) {
+             struct stat info {};
+             ASSERT_EQ(::stat((dir / "p.crvp").c_str(), &info), 0);
+             EXPECT_EQ(info.st_mode & 07777, 0640u);
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(info.st_uid, 4321u);
+                 EXPECT_EQ(info.st_gid, 4322u);
+             }
+             EXPECT_EQ(read(dir / "p.crvp"), newText);
+         }},
+        // a null device of its own where the test may make one (as root, where a replacing
+        // save would also replace /dev/null)
+        {"a device is written, never replaced",
+         [&](const fs::path& dir) {
+             if (::mknod((dir / "p.crvp").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+                 return (dir / "p.crvp").string();
+             return std::string("/dev/null");
+         },
+         true, "",
+         [&](const fs::path& dir) {
+             EXPECT_TRUE(
+                 fs::is_character_file(fs::exists(dir / "p.crvp") ? dir / "p.crvp" : "/dev/null"));
+         }},
+        {"a pipe nobody reads fails at once and stays a pipe",
+         [&](const fs::path& dir) {
+             EXPECT_EQ(::mkfifo((dir / "p.crvp").c_str(), 0600), 0);
+             return (dir / "p.crvp").string();
+         },
+         false, "ERROR: inifile: cannot open for writing: ",
+         [&](const fs::path& dir) { EXPECT_TRUE(fs::is_fifo(dir / "p.crvp")); }},
+        {"a directory is refused",
+         [&](const fs::path& dir) {
+             fs::create_directory(dir / "p.crvp");
+             writeOld(dir / "p.crvp" / "inside");
+             return (dir / "p.crvp").string();
+         },
+         false, "ERROR: inifile: cannot save, the name is a directory: ",
+         [&](const fs::path& dir) { EXPECT_EQ(read(dir / "p.crvp" / "inside"), oldText); }},
+        {"a loop of links is refused",
+         [&](const fs::path& dir) {
+             fs::create_symlink("q.crvp", dir / "p.crvp");
+             fs::create_symlink("p.crvp", dir / "q.crvp");
+             return (dir / "p.crvp").string();
+         },
+         false, "ERROR: inifile: too many levels of symbolic links: ",
+         [&](const fs::path& dir) {
+             EXPECT_TRUE(fs::is_symlink(dir / "p.crvp"));
+             EXPECT_TRUE(fs::is_symlink(dir / "q.crvp"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::string path = c.make(dir_);
+        TIniFile ini(path.c_str());
+        ini.setValue("New", "k", "v");
+        ReportedErrors errors;
+        EXPECT_EQ(ini.save(), c.saved);
+        EXPECT_EQ(errors.text().substr(0, std::string(c.message).size()), c.message);
+        c.check(dir_);
+    }
+}
+
+TEST_F(TIniFileOnDisk, APipeWithAReaderReceivesTheText) {
+    std::filesystem::create_directories(dir_);
+    const std::string pipe = (dir_ / "p.crvp").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    TIniFile ini(pipe.c_str());
+    ini.setValue("Se", "k", "v");
+    EXPECT_TRUE(ini.save());
+    char buffer[64] = {};
+    EXPECT_EQ(std::string(buffer, size_t(std::max<ssize_t>(0, ::read(reader, buffer, 64)))),
+              "[Se]\nk=v\n\n");
+    ::close(reader);
+}
+
+// Temporaries of saves of the same file that were killed go with the next save; a temporary that
+// a live save still writes, and the files of other names, stay.
+TEST_F(TIniFileOnDisk, ASaveRemovesTheTemporariesOfInterruptedSaves) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir_);
+    const char* const leftovers[] = {"p_tmpA1B2C3.crvp", "p_tmpZZZZZZ12.crvp"};
+    const char* const others[] = {"p_tmpabcdef.crvp", "p_tmpA1B2C.crvp", "q_tmpA1B2C3.crvp",
+                                  "p_tmpA1B2C3.crvs", "p_tmpA1B2C3x.crvp"};
+    for (const char* name : leftovers)
+        std::ofstream(dir_ / name) << "[Cut";
+    for (const char* name : others)
+        std::ofstream(dir_ / name) << "keep";
+    std::unique_ptr<Platform::WritableFile> live =
+        Platform::systemFileSystem().createNew((dir_ / "p_tmpLIVE00.crvp").string());
+    ASSERT_TRUE(live);
+
+    TIniFile ini((dir_ / "p.crvp").c_str());
+    ini.setValue("Se", "k", "v");
+    ASSERT_TRUE(ini.save());
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        names.insert(entry.path().filename().string());
+    std::set<std::string> expected(std::begin(others), std::end(others));
+    expected.insert({"p.crvp", "p_tmpLIVE00.crvp"});
+    EXPECT_EQ(names, expected);
+    live->close();
 }
 
 } // namespace

@@ -56,8 +56,11 @@ TEST_F(MIDIAliasListTest, CompactFormBadInput) {
 }
 
 TEST_F(MIDIAliasListTest, LongNamesStayReadable) {
-    // A field carries at most 0xFFFF bytes: a longer name is cut, never a length that lies.
-    const std::string longName(70000, 'k');
+    // A field carries at most 0xFFFF bytes: a longer name makes no alias, the longest that fits
+    // is stored whole.
+    EXPECT_EQ(aliases.getAlias(VString(std::string(0x10000, 'k')), MIDIAlias::kOut, true, 0),
+              nullptr);
+    const std::string longName(0xFFFF, 'k');
     MIDIAliasList list;
     list.add(aliases.getAlias(VString(std::string_view(longName)), MIDIAlias::kOut, true, 0));
     const VString text = list.toCompact(MIDIAlias::kOut);

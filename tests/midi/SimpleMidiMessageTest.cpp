@@ -487,6 +487,9 @@ TEST_F(SimpleMidiMessageTest, Descriptions) {
          false,
          "RPN Data Increment with MSB=0 (0x00) LSB=0 (0x00) on ch. 5"},
         {{kMidiTimingClock, num(0), num(0), num(0), 0, "", "", ""}, true, "Timing Clock"},
+        {{kMidiProgramChange, num(2147483647), num(0), num(0), 0, "", "", ""},
+         false,
+         "Program Change on ch. 2147483648 with program:0 (0x00)"},
         {{kMidiSongPosition, num(0), num(129), num(0), 0, "", "", ""},
          false,
          "Song Position Pointer with song position:129 (0x81)"},
@@ -526,10 +529,13 @@ TEST_F(SimpleMidiMessageTest, ElementFormsRoundTrip) {
          true,
          R"(<Simple Type="NoteOn"><Value1 num="60" setvar="qq" Type="New Version Required"/>)"
          R"(</Simple>)"},
-        {{kMidiPitchBend, num(0), num(-8192), num(0), Msg::kPitchUnipolar, "", "", ""},
+        {{kMidiPitchBend, num(0), num(16383), num(0), Msg::kPitchUnipolar, "", "", ""},
          false,
          R"(<Simple Type="PitchBend" Representation="unipolar"><Channel num="0"/>)"
-         R"(<Value1 num="0xFFFFE000"/></Simple>)"},
+         R"(<Value1 num="0x3FFF"/></Simple>)"},
+        {{kMidiPitchBend, num(0), num(-8192), num(0), 0, "", "", ""},
+         false,
+         R"(<Simple Type="PitchBend"><Channel num="0"/><Value1 num="0xFFFFE000"/></Simple>)"},
         {{kMidiNRPN14, num(1), num(0), num(0), kAny1, "", "pp", "", 99, 127},
          true,
          R"(<Simple Type="NRPN14" MSB="99" LSB="127"><Channel num="1"/>)"
@@ -607,6 +613,32 @@ TEST_F(SimpleMidiMessageTest, LoadingReportsAndNormalises) {
          true,
          {"1:Variable to set channel is not given."},
          0x1},
+        // stored numbers outside what their field can send are kept, and named
+        {R"(<Simple Type="NoteOn"><Channel num="2147483647"/><Value1 num="0x3C"/>)"
+         R"(<Value2 num="-1"/></Simple>)",
+         true,
+         true,
+         {"1:Channel 2147483647 is out of range (0 to 15).",
+          "1:Value2 -1 is out of range (0 to 127)."},
+         0},
+        {R"(<Simple Type="PitchBend" Representation="unipolar"><Channel num="16"/>)"
+         R"(<Value1 num="-8192"/></Simple>)",
+         true,
+         true,
+         {"1:Channel 16 is out of range (0 to 15).",
+          "1:Value1 -8192 is out of range (0 to 16383)."},
+         0x100},
+        {R"(<Simple Type="PitchBend"><Channel num="15"/><Value1 num="-8192"/></Simple>)",
+         true,
+         true,
+         {},
+         0},
+        {R"(<Simple Type="BankChange"><Channel num="-2147483648"/><Value1 num="16383"/>)"
+         R"(<Value2 num="128" Type="Any"/></Simple>)",
+         true,
+         true,
+         {"1:Channel -2147483648 is out of range (0 to 15)."},
+         0x10},
         {R"(<Simple Type="NoteOn"><Channel num="0" Type="Any"/><Value1 var="pp" Type="SetVar"/>)"
          R"(<Value2 var="qq" Type="SetVar"/></Simple>)",
          false,

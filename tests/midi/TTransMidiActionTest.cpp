@@ -188,20 +188,46 @@ TEST_F(TTransMidiActionTest, CorruptStoredForms) {
     EXPECT_EQ(action.fromString("MID3<Incoming"), 0);
 }
 
-TEST_F(TTransMidiActionTest, LongTextsAreCutToWhatTheLengthDigitsCanSay) {
+// A description or a port name longer than a stored text field can say is refused where it is
+// set; the longest that fits round-trips whole.
+TEST_F(TTransMidiActionTest, TextsLongerThanTheLengthDigitsCanSayAreRefused) {
     TTransMidiAction action(true);
     action.setRaw("904060", nullptr);
-    action.setDescription(VString(std::string(0x10005, 'd')));
+    action.setDescription(VString(std::string(0xFFFF, 'd')));
     action.ports().add(
-        aliases.getAlias(VString(std::string(0x10001, 'n')), Tr::MIDIAlias::kIn, true, -1));
+        aliases.getAlias(VString(std::string(0xFFFF, 'n')), Tr::MIDIAlias::kIn, true, -1));
+    EXPECT_THROW(action.setDescription(VString(std::string(0x10000, 'd'))), Vorn::VException);
+    EXPECT_EQ(aliases.getAlias(VString(std::string(0x10000, 'n')), Tr::MIDIAlias::kIn, true, -1),
+              nullptr);
     const VString written = action.toString();
     TTransMidiAction reread(true);
     ASSERT_EQ(reread.fromString(written), written.length());
     EXPECT_EQ(reread.description().length(), 0xFFFF);
     ASSERT_EQ(reread.ports().count(), 1);
     EXPECT_EQ(reread.ports().get(0)->name().length(), 0xFFFF);
-    EXPECT_EQ(str(reread.raw()->text()), "904060");
     EXPECT_EQ(str(reread.toString()), str(written));
+
+    // The element form has no length digits: a simple message written back in it keeps a longer
+    // description whole, a raw one loses what its text field cannot say, never half a character.
+    const std::string umlauts = [] {
+        std::string text;
+        for (int i = 0; i < 35000; ++i)
+            text += "\xC3\xA4";
+        return text;
+    }();
+    const VString simple = "MID3<Incoming Action=\"MIDI\"><Description>" + VString(umlauts) +
+                           "</Description><Simple Type=\"TimingClock\"/></Incoming>";
+    ASSERT_EQ(reread.fromString(simple), simple.length());
+    TTransMidiAction again(true);
+    ASSERT_GT(again.fromString(reread.toString()), 0);
+    EXPECT_EQ(str(again.description()), umlauts);
+    const VString raw = "MID3<Incoming Action=\"MIDI\"><Description>" + VString(umlauts) +
+                        "</Description><Raw>904060</Raw></Incoming>";
+    RecordingErrors errors;
+    ASSERT_EQ(reread.fromStringReporting(raw, &errors), raw.length());
+    EXPECT_EQ(str(reread.description()), umlauts.substr(0, 0xFFFE));
+    EXPECT_EQ(errors.lines, std::vector<std::string>{"1:The description is too long: 70000 bytes, "
+                                                     "at most 65535 can be stored; cut to 65534."});
 }
 
 TEST_F(TTransMidiActionTest, ElementFormLoadsRawAndPorts) {

@@ -159,4 +159,24 @@ TEST_F(SettingsFileCrashTest, ASaveStoppedByTheFileSizeLimitKeepsTheOldFiles) {
     EXPECT_EQ(copies(), before);
 }
 
+// A settings file kept elsewhere behind a link (a dotfiles folder): saves and the backup
+// rotation write the file the link leads to, and the link stays.
+TEST_F(SettingsFileCrashTest, ALinkedSettingsFileStaysALink) {
+    const fs::path real = folder / "dotfiles" / "corvane.crvs";
+    fs::create_directories(real.parent_path());
+    fs::rename(file, real);
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real, file);
+    int status = 0;
+    waitpid(startSave(1), &status, 0);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(read(real), settingsOf(1, file).toText());
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read(TSettingsFile::backupName(file.c_str(), 1).c_str()),
+              settingsOf(1, file).toText());
+    EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), {}), 1);
+}
+
 } // namespace

@@ -82,6 +82,7 @@ TEST_F(SettingsFileTest, ReadingFallsBackToBackupOneOnceWithTheExactRecords) {
     const std::string okBackup = "INFO: load native settings OK: last modified=" + kStamp +
                                  "  filesize=" + std::to_string(fromBackup.size()) +
                                  "   filename:" + kFile;
+    const std::string withNul = settingsText("file") + std::string("[MIDI]\nIn=Keys\0x\n", 17);
     const std::string overriding = "INFO: overriding settings file with backup (native).";
     const std::string corrupt = "ERROR: load native settings ERROR: exists, but corrupt. last "
                                 "modified=" +
@@ -97,6 +98,17 @@ TEST_F(SettingsFileTest, ReadingFallsBackToBackupOneOnceWithTheExactRecords) {
         std::string marker; // the marker read, when valid
     } cases[] = {
         {"valid", &valid, &fromBackup, 0, {okFile}, true, "file"},
+        {"a line holding a NUL byte",
+         &withNul,
+         &fromBackup,
+         0,
+         {"INFO: load native settings OK: last modified=" + kStamp +
+              "  filesize=" + std::to_string(withNul.size()) + "   filename:" + kFile,
+          "WARNING: load native settings: line 6 holds a NUL byte and was not loaded. "
+          "filename:" +
+              kFile},
+         true,
+         "file"},
         {"missing, no backup",
          nullptr,
          nullptr,

@@ -144,6 +144,19 @@ bool FakeFileSystem::remove(const std::string& path) {
     return files_.erase(path) != 0;
 }
 
+bool FakeFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
+    std::lock_guard lock(mutex_);
+    names.clear();
+    const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+    for (const auto& entry : files_) {
+        const std::string& name = entry.first;
+        if (name.compare(0, prefix.size(), prefix) == 0 &&
+            name.find('/', prefix.size()) == std::string::npos)
+            names.push_back(name.substr(prefix.size()));
+    }
+    return true;
+}
+
 void FakeFileSystem::setFile(const std::string& path, const std::string& bytes) {
     std::lock_guard lock(mutex_);
     files_[path] = bytes;

@@ -31,6 +31,7 @@ public:
     std::unique_ptr<AppendFile> openForAppend(const std::string& path) override;
     bool replace(const std::string& from, const std::string& to) override;
     bool remove(const std::string& path) override;
+    bool listDirectory(const std::string& path, std::vector<std::string>& names) override;
 
     void setFile(const std::string& path, const std::string& bytes);
     // The modification time status() reports for every file from now on.

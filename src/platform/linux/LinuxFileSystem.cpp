@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +41,8 @@ bool writeAll(int fd, const void* data, size_t size) {
 
 class LinuxWritableFile final : public WritableFile {
 public:
-    explicit LinuxWritableFile(int fd) : fd_(fd) {}
+    // mustSync false: a device or a pipe, where fsync has nothing to do and may say so.
+    explicit LinuxWritableFile(int fd, bool mustSync = true) : fd_(fd), mustSync_(mustSync) {}
     ~LinuxWritableFile() override {
         if (fd_ >= 0)
             ::close(fd_);
@@ -49,7 +51,7 @@ public:
     bool write(const void* data, size_t size) override { return writeAll(fd_, data, size); }
 
     bool close() override {
-        bool synced = ::fsync(fd_) == 0;
+        bool synced = ::fsync(fd_) == 0 || !mustSync_;
         bool closed = ::close(fd_) == 0;
         fd_ = -1;
         return synced && closed;
@@ -57,7 +59,29 @@ public:
 
 private:
     int fd_;
+    const bool mustSync_;
 };
+
+// Gives the file at `to` its permissions and owner to `from`, so that replacing a file keeps them.
+// An owner that cannot be kept (not permitted) leaves the saving user's.
+void takeOverModeAndOwner(const std::string& from, const std::string& to) {
+    struct stat old {};
+    if (::lstat(to.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+        return;
+    int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat now {};
+    if (::fstat(fd, &now) == 0) {
+        if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd, uid_t(-1), old.st_gid); // the group alone may still be ours
+        // After fchown, which clears the set-id bits.
+        if (::fchmod(fd, old.st_mode & 07777) == 0)
+            ::fsync(fd);
+    }
+    ::close(fd);
+}
 
 class LinuxAppendFile final : public AppendFile {
 public:
@@ -136,7 +160,78 @@ public:
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0)
             return nullptr;
+        // Held while the file is open: removeUnlessBeingWritten leaves a live save's file alone,
+        // and the lock goes with the process when it is killed.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         return std::make_unique<LinuxWritableFile>(fd);
+    }
+
+    std::unique_ptr<WritableFile> openExisting(const std::string& path) override {
+        // O_NONBLOCK: a pipe nobody reads fails at once instead of holding the caller.
+        int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ||
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        return std::make_unique<LinuxWritableFile>(fd, false);
+    }
+
+    EntryKind kindOf(const std::string& path) override {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return EntryKind::Missing;
+        return S_ISREG(info.st_mode)   ? EntryKind::File
+               : S_ISDIR(info.st_mode) ? EntryKind::Directory
+                                       : EntryKind::Other;
+    }
+
+    bool resolveLinks(const std::string& path, std::string& resolved) override {
+        std::string current = path;
+        for (int hop = 0; hop < 40; ++hop) {
+            struct stat info {};
+            if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+                resolved = current;
+                return true;
+            }
+            std::error_code error;
+            std::filesystem::path target = std::filesystem::read_symlink(current, error);
+            if (error)
+                return false;
+            current = target.is_absolute()
+                          ? target.string()
+                          : (std::filesystem::path(current).parent_path() / target).string();
+        }
+        return false;
+    }
+
+    std::string absolutePath(const std::string& path) override {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        return error || path.empty() ? path : absolute.string();
+    }
+
+    bool listDirectory(const std::string& path, std::vector<std::string>& names) override {
+        names.clear();
+        std::error_code error;
+        std::filesystem::directory_iterator entries(path, error);
+        for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
+            names.push_back(entries->path().filename().string());
+        return !error;
+    }
+
+    bool removeUnlessBeingWritten(const std::string& path) override {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info {};
+        bool removed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                       ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
+        ::close(fd);
+        return removed;
     }
 
     std::unique_ptr<AppendFile> openForAppend(const std::string& path) override {
@@ -154,6 +249,7 @@ public:
     }
 
     bool replace(const std::string& from, const std::string& to) override {
+        takeOverModeAndOwner(from, to);
         if (::rename(from.c_str(), to.c_str()) != 0)
             return false;
         syncDirectoryOf(to);
