@@ -26,10 +26,8 @@ VString TSettingsFile::backupName(const VString& fileName, int number) {
 TSettingsFile::Examined TSettingsFile::examine(TIniFile& ini) {
     const VString& name = ini.fileName();
     ini.clear();
-    if (!files_.isFile(name.c_str())) {
-        Vorn::reportError("load native settings: file does not exist. filename:%s", name.c_str());
-        return kMissing;
-    }
+    if (!files_.isFile(name.c_str()))
+        return kAbsent; // read() tells a first run from a lost file
     Platform::FileStatus status;
     if (!files_.status(name.c_str(), status)) {
         Vorn::reportError("load native settings: settings file vanished. filename:%s",
@@ -74,7 +72,19 @@ bool TSettingsFile::read(TIniFile& ini) {
     bool triedBackup = false;
     Examined examined;
     while ((examined = examine(ini)) != kValid) {
-        if (triedBackup || !files_.isFile(backup.c_str())) {
+        const bool backupExists = files_.isFile(backup.c_str());
+        if (examined == kAbsent) {
+            if (!triedBackup && !backupExists) {
+                // nothing was ever saved here: a first run, not a fault
+                Vorn::reportInfo("load native settings: no settings file yet; starting with the "
+                                 "defaults. filename:%s",
+                                 ini.fileName().c_str());
+                break;
+            }
+            Vorn::reportError("load native settings: file does not exist. filename:%s",
+                              ini.fileName().c_str());
+        }
+        if (triedBackup || !backupExists) {
             Vorn::reportError("--> cannot use backup:%s", triedBackup
                                                               ? " / already tried backup"
                                                               : " / backup file does not exist");

@@ -38,7 +38,7 @@ public:
     bool copyFile(const VString& from, const VString& to);
 
 private:
-    enum Examined { kValid, kMissing, kFailed };
+    enum Examined { kValid, kAbsent, kMissing, kFailed }; // kAbsent: there is no file at all
     Examined examine(TIniFile& ini);
     bool rotateBackups(const VString& fileName);
 

@@ -109,12 +109,13 @@ TEST_F(SettingsFileTest, ReadingFallsBackToBackupOneOnceWithTheExactRecords) {
               kFile},
          true,
          "file"},
-        {"missing, no backup",
+        {"missing, no backup: a first run",
          nullptr,
          nullptr,
          0,
-         {"ERROR: load native settings: file does not exist. filename:" + kFile,
-          "ERROR: --> cannot use backup: / backup file does not exist"},
+         {"INFO: load native settings: no settings file yet; starting with the defaults. "
+          "filename:" +
+          kFile},
          false,
          ""},
         {"missing, backup",
