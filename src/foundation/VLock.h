@@ -27,6 +27,8 @@ public:
         if (lock_)
             lock_->lock();
     }
+    // Takes over a lock the caller already holds.
+    ScopedLock(VLock* lock, std::adopt_lock_t) : lock_(lock) {}
     ~ScopedLock() {
         if (lock_)
             lock_->unlock();

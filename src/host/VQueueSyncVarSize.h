@@ -6,6 +6,7 @@
 
 #include "foundation/ErrorMessages.h"
 #include "foundation/VLock.h"
+#include "platform/RealTimeThread.h"
 
 namespace Vorn {
 
@@ -15,8 +16,9 @@ namespace Vorn {
 // the reader so. A full ring drops the new record: producers never wait for the consumer.
 //
 // Threads: push from any thread (one producer lock for the reservation and the filling, no
-// allocation). pop from one consumer thread at a time; the record count is raised only after a
-// record is complete, so the consumer never sees a half-written one.
+// allocation); on a real-time thread the lock is only tried, and a push that finds it taken is
+// dropped like one that finds the ring full. pop from one consumer thread at a time; the record
+// count is raised only after a record is complete, so the consumer never sees a half-written one.
 template <class Record, uint32_t kBytes> class VQueueSyncVarSize {
 public:
     static constexpr uint32_t kWrapMarker = 0x6FFFFFFF;
@@ -31,7 +33,13 @@ public:
     // Reserves size bytes, writes the size word, lets fill(Record&) write the rest and publishes
     // the record. False (nothing written) when the ring has no room.
     template <class Fill> bool push(uint32_t size, Fill&& fill) {
-        ScopedLock hold(&producerLock_);
+        if (Platform::isRealTimeThread()) {
+            if (!producerLock_.tryLock())
+                return false;
+        } else {
+            producerLock_.lock();
+        }
+        ScopedLock hold(&producerLock_, std::adopt_lock);
         uint32_t start = reserve(size);
         if (start == kNoRoom)
             return false;

@@ -1,4 +1,6 @@
 #include "host/TMBEventQueue.h"
+#include "host/VQueueSyncVarSize.h"
+#include "platform/RealTimeThread.h"
 
 #include <atomic>
 #include <cstring>
@@ -116,6 +118,33 @@ TEST(TMBEventQueueThreadsTest, LogLinesOfFourThreadsNeverInterleave) {
         ++received;
     EXPECT_GT(received, 0);
     EXPECT_LE(received, kThreads * kLines);
+}
+
+// A real-time thread never waits for the queue: while another producer holds it, its record is
+// dropped at once.
+TEST(TMBEventQueueThreadsTest, ARealTimeProducerDropsRatherThanWait) {
+    Vorn::VQueueSyncVarSize<TCallbackMessage, 4096> ring;
+    std::atomic<bool> filling{false};
+    std::atomic<bool> finish{false};
+    std::thread slow([&] {
+        ring.push(TCallbackMessage::kHeaderSize, [&](TCallbackMessage&) {
+            filling.store(true);
+            while (!finish.load())
+                std::this_thread::yield();
+        });
+    });
+    while (!filling.load())
+        std::this_thread::yield();
+    std::atomic<int> pushed{-1};
+    std::thread realTime([&] {
+        Platform::RealTimeScope mark;
+        pushed.store(ring.push(TCallbackMessage::kHeaderSize, [](TCallbackMessage&) {}) ? 1 : 0);
+    });
+    realTime.join(); // returns while the other producer still holds the queue
+    EXPECT_EQ(pushed.load(), 0);
+    finish.store(true);
+    slow.join();
+    EXPECT_EQ(ring.count(), 1);
 }
 
 } // namespace
