@@ -10,8 +10,9 @@ namespace {
 
 const char* const kUsage = "Usage: corvane check PROJECT\n"
                            "\n"
-                           "Loads the project and prints every loading message. Exit status 0\n"
-                           "when none is an error or a warning, 1 otherwise.\n";
+                           "Loads the project and prints every loading message, then a summary,\n"
+                           "on standard output. Exit status 0 when none is an error or a\n"
+                           "warning, 1 otherwise.\n";
 
 } // namespace
 
@@ -25,7 +26,7 @@ int runCheck(int argc, char** argv) {
     int translators = 0;
     for (int i = 0; i < project.presets().presetCount(); ++i)
         translators += project.presets().preset(i)->count();
-    std::fprintf(stderr, "%s: %d presets, %d translators\n", args[0],
+    std::fprintf(stdout, "%s: %d presets, %d translators\n", args[0],
                  project.presets().presetCount(), translators);
     return project.hasProblems() ? kExitFailure : kExitSuccess;
 }
