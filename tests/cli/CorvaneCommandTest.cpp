@@ -92,6 +92,39 @@ TEST(CorvaneCommand, CheckNamesEverySectionAndKeyThatIsNotLoaded) {
     }
 }
 
+// Mistakes that load without a word but misbehave; a clean project with variables in its raw
+// text, a one-shot timer of 0 ms and a port named in another letter case draws none.
+TEST(CorvaneCommand, CheckWarnsOfMistakesThatLoadButMisbehave) {
+    const std::string label = "WARNING: Preset 'A', Translator '# 0: t': ";
+    const struct {
+        const char* file;
+        std::string out; // empty: none, and exit status 0
+    } cases[] = {
+        {"lint-raw-not-hex.crvp", label +
+                                      "Incoming raw MIDI text 9G3C40: \"9G\" is neither a "
+                                      "hexadecimal byte nor a variable: it is never matched.\n"},
+        {"lint-raw-variable-status.crvp",
+         label + "Incoming raw MIDI text zzzz starts with the variable \"zz\" in place of a "
+                 "hexadecimal status byte: it matches any message of 2 bytes.\n"},
+        {"lint-raw-odd.crvp",
+         label + "Outgoing raw MIDI text B0070 has an odd number of digits: it is never sent.\n"},
+        {"lint-timer-zero.crvp", label + "Outgoing timer \"Beat\" repeats with a period of 0 ms: "
+                                         "it fires as fast as the engine can run it.\n"},
+        {"lint-timer-negative.crvp",
+         label + "Outgoing timer \"Beat\": the initial delay -5 is out of range (0 or more).\n"},
+        {"lint-port.crvp", label + "Incoming port \"Nopes\" is not among the MIDI IN ports the "
+                                   "project or its presets name as default ports.\n"},
+        {"lint-clean.crvp", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result result = run("check " + fixture(c.file));
+        EXPECT_EQ(result.status, c.out.empty() ? 0 : 1);
+        EXPECT_EQ(messages(result), c.out);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
 // convert writes what it can, lists what the new file lacks and says so in its exit status.
 TEST(CorvaneCommand, ConvertListsWhatItDoesNotCarryOver) {
     const struct {
