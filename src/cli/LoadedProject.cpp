@@ -1,6 +1,7 @@
 #include "cli/LoadedProject.h"
 
 #include "foundation/VException.h"
+#include "project/ProjectLint.h"
 #include "project/RegisterAllActions.h"
 
 namespace Cli {
@@ -26,12 +27,14 @@ bool LoadedProject::hasProblems() const {
     return false;
 }
 
-bool LoadedProject::loadReporting(const char* path, std::FILE* messages) {
+bool LoadedProject::loadReporting(const char* path, std::FILE* messages, bool lint) {
     std::string failure;
     if (!load(path, failure)) {
         std::fprintf(stderr, "corvane: %s\n", failure.c_str());
         return false;
     }
+    if (lint)
+        Tr::lintProject(handler_, messages_);
     for (const Vorn::VString& line : messages_.messages())
         std::fprintf(messages, "%s\n", line.c_str());
     return true;

@@ -19,8 +19,9 @@ public:
     LoadedProject();
     // False, with the reason in failure, when the file could not be loaded at all.
     bool load(const std::string& path, std::string& failure);
-    // load, telling standard error why it failed; then the loading messages go to messages.
-    bool loadReporting(const char* path, std::FILE* messages);
+    // load, telling standard error why it failed; then the loading messages go to messages,
+    // followed, with lint, by the mistakes that load but misbehave (Tr::lintProject).
+    bool loadReporting(const char* path, std::FILE* messages, bool lint = false);
     // Whether a collected message is an error or a warning.
     bool hasProblems() const;
 

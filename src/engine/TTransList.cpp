@@ -11,6 +11,8 @@
 #include "foundation/VRWLock.h"
 
 #include <algorithm>
+#include <climits>
+#include <map>
 
 namespace Tr {
 
@@ -22,7 +24,56 @@ VString indexedKey(const char* key, int n) {
     return VString::format("%s%d", key, n);
 }
 
+// The number of a translator key ("Incoming12" -> 12), or -1 when key is not name followed by a
+// number as save writes it (decimal, no leading zero).
+long long keyNumber(std::string_view key, std::string_view name) {
+    if (key.size() <= name.size() || key.substr(0, name.size()) != name)
+        return -1;
+    const std::string_view digits = key.substr(name.size());
+    if (digits.size() > 1 && digits[0] == '0')
+        return -1;
+    long long number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        if (number < 1000000000000LL) // beyond any count: enough to compare
+            number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+bool isPresetKey(std::string_view key) {
+    return key == "Name" || key == "Active" || key == "PresetSwitchIgnore" ||
+           key == "DefaultInPorts" || key == "DefaultOutPorts";
+}
+
+// Whether load reads key from a record whose translator keys end at number translators.
+bool isLoadedKey(std::string_view key, int fileVersion, int translators) {
+    if (isPresetKey(key))
+        return true;
+    static constexpr const char* kTranslatorKeys[] = {"Name", "Incoming", "Outgoing", "Options"};
+    for (const char* name : kTranslatorKeys) {
+        const long long n = keyNumber(key, name);
+        if (n >= 0)
+            return n < translators;
+    }
+    if (fileVersion == 0) {
+        for (const char* name : {"OutputOriginal", "Stop"}) {
+            const long long n = keyNumber(key, name);
+            if (n >= 0)
+                return n < translators;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+bool TTransList::savesTranslator(const TTransMsg& translator) {
+    const TTransAction* incoming = translator.incoming();
+    const bool knownIncoming = incoming && incoming->getType() != kTypeUnknown;
+    return knownIncoming || translator.hasRules() || !translator.unparsedOptions().isEmpty();
+}
 
 TTransList::TTransList(TPresetHandler* handler, TGlobalTranslateParams* globals)
     : handler_(handler), globals_(globals   ? globals
@@ -137,10 +188,9 @@ int TTransList::save(TIniFile& file, const VString& section) {
         file.setValue(section, "DefaultOutPorts", encodeRecordValue(defaultOutPorts_));
     int n = 0;
     for (const TTransMsg* translator : translators_) {
-        const TTransAction* incoming = translator->incoming();
-        const bool knownIncoming = incoming && incoming->getType() != kTypeUnknown;
-        if (!knownIncoming && !translator->hasRules() && translator->unparsedOptions().isEmpty())
+        if (!savesTranslator(*translator))
             continue;
+        const TTransAction* incoming = translator->incoming();
         const TTransAction* outgoing = translator->outgoing();
         file.setValue(section, indexedKey("Name", n), encodeRecordValue(translator->name()));
         file.setValue(section, indexedKey("Incoming", n),
@@ -194,7 +244,8 @@ int TTransList::loadRecord(const TIniFile& file, const VString& section, int fil
     defaultOutPorts_ = file.getValue(section, "DefaultOutPorts");
 
     TLoadingTransListErrorHandler loadingErrors(errors, name_);
-    for (int n = 0;; ++n) {
+    int n = 0;
+    for (;; ++n) {
         const VString name = file.getValue(section, indexedKey("Name", n));
         const VString incoming = file.getValue(section, indexedKey("Incoming", n));
         const VString outgoing = file.getValue(section, indexedKey("Outgoing", n));
@@ -225,7 +276,47 @@ int TTransList::loadRecord(const TIniFile& file, const VString& section, int fil
                                                 : VString(failure.what()));
         }
     }
+    reportUnloadedKeys(file, section, fileVersion, n, errors);
     return count();
+}
+
+void TTransList::reportUnloadedKeys(const TIniFile& file, const VString& section, int fileVersion,
+                                    int translators, TErrorMessageHandler* errors) {
+    unloadedKeys_.clear();
+    const Vorn::VStringList& lines = file.getSection(section).lines();
+    // A repeated key is read from its last line: the earlier ones are left out.
+    std::map<VString, int> lastLine;
+    for (int i = 0; i < lines.count(); ++i) {
+        VString key;
+        VString value;
+        if (Vorn::TStringList::parseLine(lines.get(i), key, value))
+            lastLine[key] = i;
+    }
+    for (int i = 0; i < lines.count(); ++i) {
+        VString key;
+        VString value;
+        // An empty value carries nothing that could be lost.
+        if (!Vorn::TStringList::parseLine(lines.get(i), key, value) || value.isEmpty())
+            continue;
+        VString why;
+        if (lastLine[key] != i)
+            why = "it appears again further down, and only the last value is read";
+        else if (isLoadedKey(key.view(), fileVersion, INT_MAX) &&
+                 !isLoadedKey(key.view(), fileVersion, translators))
+            why = VString::format("translators end at the first number without Name, Incoming, "
+                                  "Outgoing or Options (%d)",
+                                  translators);
+        else if (!isLoadedKey(key.view(), fileVersion, translators))
+            why = "it is not a key of a preset or a translator";
+        if (why.isEmpty())
+            continue;
+        unloadedKeys_.add(key);
+        if (errors)
+            errors->message(nullptr, 1,
+                            VString::format("Preset '%s' (section %s): key %s was not loaded: %s.",
+                                            displayName().c_str(), section.c_str(), key.c_str(),
+                                            why.c_str()));
+    }
 }
 
 } // namespace Tr

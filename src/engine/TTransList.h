@@ -3,6 +3,7 @@
 #include "engine/TTransMsg.h"
 #include "foundation/VRWLock.h"
 #include "foundation/VString.h"
+#include "foundation/VStringList.h"
 
 #include <array>
 #include <atomic>
@@ -83,12 +84,23 @@ public:
     int load(const TIniFile& file, const Vorn::VString& section, int fileVersion, bool applyActive,
              TErrorMessageHandler* errors);
 
+    // The keys of the last loaded record that load did not read (translators after the first
+    // missing number, keys no preset has, all but the last of a repeated key), by name.
+    const Vorn::VStringList& unloadedKeys() const { return unloadedKeys_; }
+    // Whether save writes the translator: one with no incoming action of a known type, no rules
+    // and no unparsed options is left out.
+    static bool savesTranslator(const TTransMsg& translator);
+
     static constexpr int kTypeCount = 17;
 
 private:
     // The part of load that runs under the preset lock; tells whether translators were removed.
     int loadRecord(const TIniFile& file, const Vorn::VString& section, int fileVersion,
                    TErrorMessageHandler* errors, bool& removed);
+    // Fills unloadedKeys_ from the record's lines and reports each key as a warning; translators
+    // is the number that ended the translator keys.
+    void reportUnloadedKeys(const TIniFile& file, const Vorn::VString& section, int fileVersion,
+                            int translators, TErrorMessageHandler* errors);
 
     TPresetHandler* handler_;
     std::vector<TTransMsg*> translators_; // each holds the preset's reference
@@ -102,6 +114,7 @@ private:
     Vorn::VRWLock lock_;
     std::array<int, kTypeCount> incomingCount_{};
     std::array<int, kTypeCount> outgoingCount_{};
+    Vorn::VStringList unloadedKeys_;
 };
 
 } // namespace Tr

@@ -9,6 +9,8 @@
 #include "midi/MIDIRouter.h"
 #include "project/ProjectTextCoding.h"
 
+#include <cctype>
+
 namespace Tr {
 
 using Vorn::VString;
@@ -28,6 +30,28 @@ bool isPresetSection(const VString& name) {
         if (c < '0' || c > '9')
             return false;
     return true;
+}
+
+// A section a reader may have meant as a preset: its name starts like one, in any letter case.
+bool looksLikePresetSection(const VString& name) {
+    const std::string_view text = name.view();
+    const std::string_view prefix = TProjectFile::kPresetSectionPrefix;
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+constexpr const char* kProjectKeys[] = {"Version",        "Author",          "AuthorContact",
+                                        "Comments",       "AuthorWWW",       "AuthorCopyright",
+                                        "DefaultInPorts", "DefaultOutPorts", "AppleScript"};
+
+void warn(Vorn::ErrorMessageCallback* errors, const VString& text) {
+    if (errors)
+        errors->message(1, text);
 }
 
 // The change mark and the exclusive preset lock of a load, released on every way out.
@@ -96,15 +120,21 @@ int TProjectFile::loadFromIni(TIniFile& ini, const VString& fileName,
     readProjectSection(ini, errors, append);
     properties_.fileName = fileName;
 
+    notLoaded_.clear();
+    reportUnloadedProjectKeys(ini, errors);
     TCascadedErrorMessageHandler handler(nullptr, errors);
-    for (int index = 0;; ++index) {
+    int index = 0;
+    for (;; ++index) {
         const VString section = presetSection(index);
         if (!ini.hasSection(section))
             break;
         TTransList* preset = project_.addPreset(project_.presetCount());
         preset->load(ini, section, properties_.version, true, &handler);
+        for (const VString& key : preset->unloadedKeys())
+            notLoaded_.add(section + ": " + key);
         ini.removeSection(section);
     }
+    reportUnloadedSections(ini, index, errors);
     if (router_ && ini.hasSection(MIDIRouter::kSection))
         router_->load(ini, errors);
     keepUnreadSections(ini, append);
@@ -135,6 +165,59 @@ void TProjectFile::readProjectSection(const TIniFile& ini, Vorn::ErrorMessageCal
     const VString out = ini.getValue(kProjectSection, "DefaultOutPorts");
     if (!out.isEmpty())
         project_.setDefaultOutPorts(out);
+}
+
+void TProjectFile::reportUnloadedProjectKeys(const TIniFile& ini,
+                                             Vorn::ErrorMessageCallback* errors) {
+    for (const VString& line : ini.getSection(kProjectSection).lines()) {
+        VString key;
+        VString value;
+        if (!Vorn::TStringList::parseLine(line, key, value) || value.isEmpty())
+            continue;
+        bool known = false;
+        for (const char* projectKey : kProjectKeys)
+            known = known || key == projectKey;
+        if (known)
+            continue;
+        notLoaded_.add(VString(kProjectSection) + ": " + key);
+        warn(errors, VString::format("Section %s: key %s was not loaded: it is not a key of the "
+                                     "project.",
+                                     kProjectSection, key.c_str()));
+    }
+}
+
+void TProjectFile::reportUnloadedSections(const TIniFile& ini, int presetsEnd,
+                                          Vorn::ErrorMessageCallback* errors) {
+    // The loaded preset sections are gone from ini by now.
+    for (const VString& name : ini.sectionNames()) {
+        if (isPresetSection(name)) {
+            notLoaded_.add("section " + name);
+            warn(errors, VString::format("Section %s was not loaded: presets end at the first "
+                                         "missing section, %s%d.",
+                                         name.c_str(), kPresetSectionPrefix, presetsEnd));
+        } else if (looksLikePresetSection(name)) {
+            warn(errors, VString::format("Section %s was not loaded as a preset: preset sections "
+                                         "are named %s and a number, in this letter case; it is "
+                                         "kept as it is.",
+                                         name.c_str(), kPresetSectionPrefix));
+        }
+    }
+}
+
+Vorn::VStringList TProjectFile::translatorsSaveSkips() const {
+    Vorn::VStringList skipped;
+    Vorn::ReadLockGuard guard(project_.presetLock());
+    for (int i = 0; i < project_.presetCount(); ++i) {
+        const TTransList* preset = project_.preset(i);
+        for (int n = 0; n < preset->count(); ++n) {
+            const TTransMsg* translator = preset->get(n);
+            if (!TTransList::savesTranslator(*translator))
+                skipped.add(VString::format("translator # %d: %s of preset '%s'", n,
+                                            translator->name().c_str(),
+                                            preset->displayName().c_str()));
+        }
+    }
+    return skipped;
 }
 
 void TProjectFile::keepUnreadSections(const TIniFile& ini, bool append) {

@@ -62,7 +62,17 @@ public:
     // the file on disk is then as it was.
     bool saveToFile(const Vorn::VString& fileName, Vorn::ErrorMessageCallback* errors);
 
+    // What the last load read from the file but left out of the project and of the next save:
+    // "section NAME" and "SECTION: KEY", in file order.
+    const Vorn::VStringList& notLoaded() const { return notLoaded_; }
+    // The translators the next save leaves out (see TTransList::savesTranslator), one line each:
+    // "translator # N: NAME of preset 'PRESET'".
+    Vorn::VStringList translatorsSaveSkips() const;
+
 private:
+    void reportUnloadedSections(const TIniFile& ini, int presetsEnd,
+                                Vorn::ErrorMessageCallback* errors);
+    void reportUnloadedProjectKeys(const TIniFile& ini, Vorn::ErrorMessageCallback* errors);
     void writeProjectSection(TIniFile& ini);
     void readProjectSection(const TIniFile& ini, Vorn::ErrorMessageCallback* errors, bool append);
     // Keeps every section no reader took (the preset sections excepted).
@@ -73,6 +83,7 @@ private:
     Platform::FileSystem& files_;
     TProjectProperties properties_;
     std::map<Vorn::VString, Vorn::VStringList> keptSections_;
+    Vorn::VStringList notLoaded_;
 };
 
 } // namespace Tr

@@ -29,16 +29,139 @@ public:
 const ::testing::Environment* const configHome =
     ::testing::AddGlobalTestEnvironment(new ConfigHome);
 
+// What check printed before its summary line.
+std::string messages(const Result& check) {
+    const size_t summary = check.out.rfind('\n', check.out.size() < 2 ? 0 : check.out.size() - 2);
+    return summary == std::string::npos ? std::string() : check.out.substr(0, summary + 1);
+}
+
 TEST(CorvaneCommand, CheckReportsTheCorruptTranslatorAndLoadsTheRest) {
     const Result corrupt = run("check " + fixture("corrupt.crvp"));
     EXPECT_EQ(corrupt.status, 1);
-    EXPECT_EQ(corrupt.out, "WARNING: Error while loading preset 'Main', Translator '# 1: beat':\r\n"
-                           "    Corrupt timer configuration.\n");
-    EXPECT_NE(corrupt.err.find("2 presets, 2 translators"), std::string::npos);
+    EXPECT_EQ(messages(corrupt),
+              "WARNING: Error while loading preset 'Main', Translator '# 1: beat':\r\n"
+              "    Corrupt timer configuration.\n");
+    EXPECT_NE(corrupt.out.find("2 presets, 2 translators"), std::string::npos);
 
+    // Messages and summary share standard output, so a pipe keeps them in order.
     const Result good = run("check " + fixture("good.crvp"));
     EXPECT_EQ(good.status, 0);
-    EXPECT_EQ(good.out, "");
+    EXPECT_EQ(good.out, (kFixtures / "good.crvp").string() + ": 2 presets, 2 translators\n");
+    EXPECT_EQ(good.err, "");
+}
+
+// Presets end at the first missing section and translators at the first missing number; what
+// stands beyond, or where the loader never looks, is named instead of lost without a word.
+TEST(CorvaneCommand, CheckNamesEverySectionAndKeyThatIsNotLoaded) {
+    const struct {
+        const char* file;
+        std::string out;
+        const char* summary;
+    } cases[] = {
+        {"preset-gap.crvp",
+         "WARNING: Section Preset.3 was not loaded: presets end at the first "
+         "missing section, Preset.1.\n",
+         "1 presets, 0 translators"},
+        {"preset-huge-index.crvp",
+         "WARNING: Section Preset.99999999999 was not loaded: presets "
+         "end at the first missing section, Preset.1.\n",
+         "1 presets, 0 translators"},
+        {"preset-lower-case.crvp",
+         "WARNING: Section preset.0 was not loaded as a preset: preset sections are named Preset. "
+         "and a number, in this letter case; it is kept as it is.\n",
+         "0 presets, 0 translators"},
+        {"translator-gap.crvp",
+         "WARNING: Preset 'A' (section Preset.0): key Name5 was not loaded: translators end at the "
+         "first number without Name, Incoming, Outgoing or Options (1).\n"
+         "WARNING: Preset 'A' (section Preset.0): key Incoming5 was not loaded: translators end at "
+         "the first number without Name, Incoming, Outgoing or Options (1).\n",
+         "1 presets, 1 translators"},
+        {"unknown-keys.crvp",
+         "WARNING: Section Project: key Colour was not loaded: it is not a key of the project.\n"
+         "WARNING: Preset 'B' (section Preset.0): key Name was not loaded: it appears again "
+         "further down, and only the last value is read.\n"
+         "WARNING: Preset 'B' (section Preset.0): key name0 was not loaded: it is not a key of a "
+         "preset or a translator.\n",
+         "1 presets, 0 translators"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result result = run("check " + fixture(c.file));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, c.out + (kFixtures / c.file).string() + ": " + c.summary + "\n");
+    }
+}
+
+// Mistakes that load without a word but misbehave; a clean project with variables in its raw
+// text, a one-shot timer of 0 ms and a port named in another letter case draws none.
+TEST(CorvaneCommand, CheckWarnsOfMistakesThatLoadButMisbehave) {
+    const std::string label = "WARNING: Preset 'A', Translator '# 0: t': ";
+    const struct {
+        const char* file;
+        std::string out; // empty: none, and exit status 0
+    } cases[] = {
+        {"lint-raw-not-hex.crvp", label +
+                                      "Incoming raw MIDI text 9G3C40: \"9G\" is neither a "
+                                      "hexadecimal byte nor a variable: it is never matched.\n"},
+        {"lint-raw-variable-status.crvp",
+         label + "Incoming raw MIDI text zzzz starts with the variable \"zz\" in place of a "
+                 "hexadecimal status byte: it matches any message of 2 bytes.\n"},
+        {"lint-raw-odd.crvp",
+         label + "Outgoing raw MIDI text B0070 has an odd number of digits: it is never sent.\n"},
+        {"lint-timer-zero.crvp", label + "Outgoing timer \"Beat\" repeats with a period of 0 ms: "
+                                         "it fires as fast as the engine can run it.\n"},
+        {"lint-timer-negative.crvp",
+         label + "Outgoing timer \"Beat\": the initial delay -5 is out of range (0 or more).\n"},
+        {"lint-port.crvp", label + "Incoming port \"Nopes\" is not among the MIDI IN ports the "
+                                   "project or its presets name as default ports.\n"},
+        {"lint-clean.crvp", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result result = run("check " + fixture(c.file));
+        EXPECT_EQ(result.status, c.out.empty() ? 0 : 1);
+        EXPECT_EQ(messages(result), c.out);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+// convert writes what it can, lists what the new file lacks and says so in its exit status.
+TEST(CorvaneCommand, ConvertListsWhatItDoesNotCarryOver) {
+    const struct {
+        const char* file;
+        int status;
+        const char* err; // null: nothing listed
+    } cases[] = {
+        {"preset-gap.crvp", 1, "corvane: not carried over: section Preset.3\n"},
+        {"translator-gap.crvp", 1,
+         "corvane: not carried over: Preset.0: Name5\ncorvane: not carried over: Preset.0: "
+         "Incoming5\n"},
+        {"unknown-keys.crvp", 1,
+         "corvane: not carried over: Project: Colour\ncorvane: not carried over: Preset.0: "
+         "Name\ncorvane: not carried over: Preset.0: name0\n"},
+        {"translator-save-skips.crvp", 1,
+         "corvane: not carried over: translator # 0: out only of preset 'A' (no incoming action of "
+         "a known type, no rules and no unparsed options: save leaves it out)\n"},
+        // Kept as read, though not loaded: check names it, the new file still has it.
+        {"preset-lower-case.crvp", 0, nullptr},
+        {"good.crvp", 0, nullptr},
+    };
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("corvane-drops-" + std::to_string(::getpid()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(out);
+        const Result result = run("convert " + fixture(c.file) + " '" + out.string() + "'");
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(std::filesystem::exists(out));
+        const size_t listed = result.err.find("corvane: not carried over: ");
+        if (c.err)
+            EXPECT_EQ(listed == std::string::npos ? "" : result.err.substr(listed), c.err);
+        else
+            EXPECT_EQ(listed, std::string::npos) << result.err;
+    }
+    EXPECT_NE(readFile(out).find("[Preset.0]"), std::string::npos);
+    std::filesystem::remove(out);
 }
 
 // A NUL byte would cut a value short ("MID190" matches every Note On) or a header (every preset
@@ -50,13 +173,15 @@ TEST(CorvaneCommand, CheckNamesLinesHoldingANulByte) {
     } cases[] = {
         {"nul-value.crvp", "WARNING: Project file line 7 holds a NUL byte and was not loaded.\n"},
         {"nul-header.crvp", "WARNING: Project file line 3 holds a NUL byte; it and the section it "
-                            "opens were not loaded.\n"},
+                            "opens were not loaded.\n"
+                            "WARNING: Section Preset.1 was not loaded: presets end at the first "
+                            "missing section, Preset.0.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const Result result = run("check " + fixture(c.file));
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(messages(result), c.out);
     }
     // The cut pattern never reaches the engine.
     EXPECT_EQ(run("export " + fixture("nul-value.crvp")).out.find("Incoming: MIDI 90\n"),
@@ -67,8 +192,9 @@ TEST(CorvaneCommand, CheckNamesLinesHoldingANulByte) {
 TEST(CorvaneCommand, StoredNumbersOutOfRangeAreNamedAndDescribed) {
     const Result check = run("check " + fixture("channel-overflow.crvp"));
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out, "WARNING: Error while loading preset 'Main', Translator '# 0: wide':\r\n"
-                         "    Channel 2147483647 is out of range (0 to 15).\n");
+    EXPECT_EQ(messages(check),
+              "WARNING: Error while loading preset 'Main', Translator '# 0: wide':\r\n"
+              "    Channel 2147483647 is out of range (0 to 15).\n");
     const Result exported = run("export " + fixture("channel-overflow.crvp"));
     EXPECT_EQ(exported.status, 0);
     EXPECT_NE(exported.out.find("Incoming: Note On on ch. 2147483648 with note:60"),
@@ -93,9 +219,10 @@ TEST(CorvaneCommand, ATextTooLongToStoreIsNamedOnLoad) {
                                         "Outgoing0=MID1B03C40\nOptions0=Actv01Stop00OutO00\n";
     const Result check = run("check '" + (dir / "long.crvp").string() + "'");
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out, "WARNING: Error while loading preset 'Main', Translator '# 0: long':\r\n"
-                         "    The description is too long: 70000 bytes, at most 65535 can be "
-                         "stored; cut to 65534.\n");
+    EXPECT_EQ(messages(check),
+              "WARNING: Error while loading preset 'Main', Translator '# 0: long':\r\n"
+              "    The description is too long: 70000 bytes, at most 65535 can be "
+              "stored; cut to 65534.\n");
     const std::string out = (dir / "out.crvp").string();
     EXPECT_EQ(run("convert '" + (dir / "long.crvp").string() + "' '" + out + "'").status, 0);
     EXPECT_NE(readFile(out).find("Incoming0=MID1MIDDFFFE" + umlauts.substr(0, 0xFFFE) + "903C40\n"),

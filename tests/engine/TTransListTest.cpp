@@ -182,7 +182,11 @@ TEST_F(TTransListTest, LoadStopsAtFirstEmptyIndexAndKeepsAnUnreadableAction) {
               (std::vector<std::string>{
                   "Error while loading preset 'Main', Translator '# 1: bad':\r\n    unreadable",
                   "Error while loading preset 'Main', Translator '# 2: corrupt':\r\n    corrupt "
-                  "options: Oops"}));
+                  "options: Oops",
+                  "Preset 'Main' (section P): key Name4 was not loaded: translators end at the "
+                  "first number without Name, Incoming, Outgoing or Options (3).",
+                  "Preset 'Main' (section P): key Incoming4 was not loaded: translators end at the "
+                  "first number without Name, Incoming, Outgoing or Options (3)."}));
     // The old contents were removed, then the active state applied with its notifications.
     EXPECT_EQ(listener.events, (std::vector<std::string>{"changed", "activation on"}));
 }
@@ -205,6 +209,34 @@ TEST_F(TTransListTest, VersionZeroFlagsApplyOnlyWhenPresent) {
         EXPECT_TRUE(preset->get(1)->outputOriginal());
         EXPECT_EQ(preset->get(1)->stop(), version != 0);
         EXPECT_FALSE(preset->isActive()); // no Active key, applied silently
+        // Only the old format reads the two flags; a later one leaves them out, by name.
+        EXPECT_EQ(preset->unloadedKeys().count(), version == 0 ? 0 : 2);
+    }
+}
+
+// The keys a load leaves out: each line is one record, the keys it expects are those not read.
+TEST_F(TTransListTest, UnloadedKeysAreNamed) {
+    const struct {
+        const char* lines;
+        std::vector<std::string> unloaded;
+    } cases[] = {
+        {"Name=P\nName0=a\nIncoming0=x\nName2=c", {"Name2"}},
+        {"Name0=a\nName1=\nOptions1=\nOptions2=Actv01", {"Options2"}}, // empty values say nothing
+        {"Name0=a\nName01=b", {"Name01"}},                             // no leading zeros
+        {"Name0=a\nName99999999999999999999=b", {"Name99999999999999999999"}},
+        {"Name=A\nname0=a\nColour=red\nName=B", {"Name", "name0", "Colour"}},
+        {"Name0=a\nOptions0=Actv01\nOptions0=Actv00", {"Options0"}}, // the first is shadowed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        TIniFile file;
+        file.section("P").lines().setText(c.lines);
+        TTransList* preset = handler.addPreset(0);
+        preset->load(file, "P", 2, false, nullptr);
+        std::vector<std::string> unloaded;
+        for (const VString& key : preset->unloadedKeys())
+            unloaded.push_back(key.c_str());
+        EXPECT_EQ(unloaded, c.unloaded);
     }
 }
 
