@@ -4,6 +4,8 @@
 #include "engine/Variables.h"
 #include "foundation/HexDigit.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tr {
@@ -89,15 +91,20 @@ struct Token {
 };
 
 std::vector<Token> tokenize(const VString& compact) {
+    // Read through the view: measuring the VString for every pair was quadratic.
+    const std::string_view all = compact.view();
     std::vector<Token> tokens;
-    for (int i = 0; i < compact.length(); i += 2) {
-        const VString text = compact.substring(i, 2);
-        const int variable = variableIndexAt(compact, i);
-        const int high = Vorn::hexDigitValue(compact.charAt(i));
-        const int low = Vorn::hexDigitValue(compact.charAt(i + 1));
+    tokens.reserve(all.size() / 2 + 1);
+    for (size_t i = 0; i < all.size(); i += 2) {
+        const std::string_view pair = all.substr(i, 2);
+        const VString text(pair);
+        const bool whole = pair.size() == 2;
+        const int variable = whole ? variableIndex(pair[0], pair[1]) : -1;
+        const int high = Vorn::hexDigitValue(pair[0]);
+        const int low = whole ? Vorn::hexDigitValue(pair[1]) : -1;
         if (variable >= 0)
             tokens.push_back({Token::kVariable, variable, text});
-        else if (text.length() == 2 && high >= 0 && low >= 0)
+        else if (whole && high >= 0 && low >= 0)
             tokens.push_back({Token::kByte, high * 16 + low, text});
         else
             tokens.push_back({Token::kInvalid, 0, text});
@@ -334,13 +341,15 @@ private:
     const std::vector<Token>& tokens_;
 };
 
+// Built as a std::string: appending to a VString measures it first, byte by byte.
 VString withoutBlanks(const VString& text) {
-    VString result = VString::withCapacity(text.length());
+    std::string result;
+    result.reserve(text.view().size());
     for (const char c : text.view()) {
         if (static_cast<unsigned char>(c) > 32)
             result += c;
     }
-    return result;
+    return VString(result);
 }
 
 } // namespace
@@ -360,13 +369,15 @@ const char* midiControllerName(int controller) {
 }
 
 VString spacedPairs(const VString& text) {
-    VString result = VString::withCapacity(text.length() * 3 / 2 + 1);
-    for (int i = 0; i < text.length(); i += 2) {
+    const std::string_view all = text.view();
+    std::string result;
+    result.reserve(all.size() * 3 / 2 + 1);
+    for (size_t i = 0; i < all.size(); i += 2) {
         if (i > 0)
             result += ' ';
-        result += text.substring(i, 2);
+        result += all.substr(i, 2);
     }
-    return result;
+    return VString(result);
 }
 
 VString friendlyMidiDescription(const VString& raw) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace Tr {
 
@@ -43,23 +44,26 @@ private:
 } // namespace
 
 bool RawMidiMessage::setText(const VString& text, Vorn::ErrorMessageCallback* errors) {
-    VString compact = VString::withCapacity(text.length());
+    // Built and read through a std::string: a VString measures its text on every append and
+    // every charAt, which made long system exclusives load in quadratic time.
+    std::string compact;
+    compact.reserve(text.view().size());
     for (const char c : text.view()) {
         if (static_cast<unsigned char>(c) > 32)
             compact += c;
     }
-    text_ = compact;
+    text_ = VString(compact);
     bytes_.clear();
     varIndex_.clear();
     variables_.clear();
     pending_.reset();
     pendingCount_.store(0, std::memory_order_relaxed);
 
-    if (compact.length() % 2 != 0) {
+    if (compact.size() % 2 != 0) {
         reportError(errors, "invalid MIDI message");
         return false;
     }
-    const int n = compact.length() / 2;
+    const int n = static_cast<int>(compact.size() / 2);
     std::vector<uint8_t> bytes;
     std::vector<int16_t> varIndex;
     std::vector<Variable> variables;
@@ -73,17 +77,19 @@ bool RawMidiMessage::setText(const VString& text, Vorn::ErrorMessageCallback* er
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        const int variable = variableIndexAt(compact, 2 * i);
+        const char first = compact[size_t(2 * i)];
+        const char second = compact[size_t(2 * i + 1)];
+        const int variable = variableIndex(first, second);
         if (variable >= 0) {
             varIndex[i] = static_cast<int16_t>(variable);
             variables.push_back({variable, i});
             continue;
         }
-        const int high = Vorn::hexDigitValue(compact.charAt(2 * i));
-        const int low = Vorn::hexDigitValue(compact.charAt(2 * i + 1));
+        const int high = Vorn::hexDigitValue(first);
+        const int low = Vorn::hexDigitValue(second);
         if (high < 0 || low < 0) {
-            reportError(errors, VString::format("\"%s\" is not a valid variable.",
-                                                compact.substring(2 * i, 2).c_str()));
+            const char pair[3] = {first, second, 0};
+            reportError(errors, VString::format("\"%s\" is not a valid variable.", pair));
             return false;
         }
         bytes[i] = static_cast<uint8_t>(high * 16 + low);

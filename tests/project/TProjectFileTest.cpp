@@ -137,6 +137,28 @@ TEST_F(ProjectFileTest, TwelvePresetsRoundTripByteForByte) {
     EXPECT_EQ(str(handler.defaultInPorts()), "MIDA00010004Keys");
 }
 
+TEST_F(ProjectFileTest, AMegabyteSystemExclusiveRoundTripsWhole) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string dump = "F0";
+    for (int i = 1; i < (1 << 20) - 1; ++i) {
+        dump += digits[(i >> 4) & 7];
+        dump += digits[i & 15];
+    }
+    dump += "F7";
+    const std::string text = projectText(0) +
+                             "[Preset.0]\nName=Dump\nActive=1\nPresetSwitchIgnore=0\n"
+                             "Name0=dump\nIncoming0=MID1903C40\nOutgoing0=MID1" +
+                             dump + "\nOptions0=Actv01Stop00OutO00\n";
+    ASSERT_EQ(load(text), 1);
+    EXPECT_TRUE(messages().empty());
+    const auto* midi =
+        dynamic_cast<const Tr::TTransMidiAction*>(handler.preset(0)->get(0)->outgoing());
+    ASSERT_NE(midi, nullptr);
+    ASSERT_NE(midi->raw(), nullptr);
+    EXPECT_EQ(midi->raw()->size(), 1 << 20);
+    EXPECT_NE(saved().find("Outgoing0=MID1" + dump + "\n"), std::string::npos);
+}
+
 TEST_F(ProjectFileTest, PresetsStopAtTheFirstMissingIndexAndAppendAddsAfter) {
     EXPECT_EQ(load(projectText(0) + presetText(0) + presetText(2)), 1);
     EXPECT_EQ(saved().find("[Preset.2]"), std::string::npos);
