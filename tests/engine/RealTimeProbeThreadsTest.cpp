@@ -21,6 +21,10 @@ namespace {
 
 thread_local int64_t allocationsOfThisThread = 0;
 
+// Called through a pointer: gcc would otherwise pair the inlined free with the operator new call
+// and warn about a mismatch that is none here.
+void (*volatile releaseMemory)(void*) = std::free;
+
 } // namespace
 
 void* operator new(std::size_t size) {
@@ -30,10 +34,10 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 void operator delete(void* memory) noexcept {
-    std::free(memory);
+    releaseMemory(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
+    releaseMemory(memory);
 }
 
 namespace {
