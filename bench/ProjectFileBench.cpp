@@ -100,33 +100,29 @@ void BM_LoadSysExProject(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSysExProject)->Unit(benchmark::kMillisecond);
 
-void BM_SaveSysExProject(benchmark::State& state) {
-    Tr::registerAllActions();
+// Saves the project of text, loaded once, into the text of a file.
+void saveText(benchmark::State& state, const std::string& text) {
     Project project;
-    project.files.setFile("/bench.crvp", sysExProjectText());
+    project.files.setFile("/bench.crvp", text);
     project.file.loadFromFile("/bench.crvp", nullptr, false);
     for (auto _ : state) {
         Tr::TIniFile ini;
         project.file.saveToIni(ini);
-        std::string text = ini.toText();
-        benchmark::DoNotOptimize(text);
+        std::string saved = ini.toText();
+        benchmark::DoNotOptimize(saved);
     }
     reportPeak(state);
+}
+
+void BM_SaveSysExProject(benchmark::State& state) {
+    Tr::registerAllActions();
+    saveText(state, sysExProjectText());
 }
 BENCHMARK(BM_SaveSysExProject)->Unit(benchmark::kMillisecond);
 
 void BM_SaveProject(benchmark::State& state) {
     Tr::registerAllActions();
-    Project project;
-    project.files.setFile("/bench.crvp", projectText());
-    project.file.loadFromFile("/bench.crvp", nullptr, false);
-    for (auto _ : state) {
-        Tr::TIniFile ini;
-        project.file.saveToIni(ini);
-        std::string text = ini.toText();
-        benchmark::DoNotOptimize(text);
-    }
-    reportPeak(state);
+    saveText(state, projectText());
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 
