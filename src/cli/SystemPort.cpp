@@ -69,10 +69,10 @@ bool SystemPort::open(bool report) {
                          ? Platform::openOwnMidiInput(*system_, ownPort_, *callback_, input, error)
                          : Platform::openOwnMidiOutput(*system_, ownPort_, output, error);
         else
-            result = isInput_ ? Platform::openVirtualMidiInput(options_.choice, clientName_,
-                                                               ownPort_, *callback_, input, error)
-                              : Platform::openVirtualMidiOutput(options_.choice, clientName_,
-                                                                ownPort_, output, error);
+            result = isInput_
+                         ? Platform::openVirtualMidiInput(clientName_, ownPort_, *callback_, input,
+                                                          error)
+                         : Platform::openVirtualMidiOutput(clientName_, ownPort_, output, error);
     } else {
         const Platform::MidiPortInfo info = find(options_.port, isInput_, report);
         if (info.id.empty())

@@ -6,14 +6,6 @@ namespace Platform {
 
 namespace {
 
-// RtMidi's JACK API cannot open a port of its own without a server.
-RtMidi::Api apiFor(SystemMidiChoice choice) {
-    if (choice == SystemMidiChoice::kJack ||
-        (choice == SystemMidiChoice::kAuto && jackServerAnswers()))
-        return RtMidi::UNIX_JACK;
-    return RtMidi::LINUX_ALSA;
-}
-
 class VirtualInput final : public MidiInputPort {
 public:
     explicit VirtualInput(std::unique_ptr<RtMidiIn> midi) : midi_(std::move(midi)) {}
@@ -25,11 +17,10 @@ private:
 
 } // namespace
 
-MidiResult openVirtualMidiOutput(SystemMidiChoice choice, const std::string& clientName,
-                                 const std::string& portName, std::unique_ptr<MidiOutputPort>& port,
-                                 std::string& error) {
+MidiResult openVirtualMidiOutput(const std::string& clientName, const std::string& portName,
+                                 std::unique_ptr<MidiOutputPort>& port, std::string& error) {
     try {
-        auto midi = std::make_unique<RtMidiOut>(apiFor(choice), clientName);
+        auto midi = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, clientName);
         midi->openVirtualPort(portName);
         port = std::make_unique<RtMidiOutputPort>(std::move(midi));
         return MidiResult::kOk;
@@ -39,11 +30,11 @@ MidiResult openVirtualMidiOutput(SystemMidiChoice choice, const std::string& cli
     }
 }
 
-MidiResult openVirtualMidiInput(SystemMidiChoice choice, const std::string& clientName,
-                                const std::string& portName, MidiInputCallback& callback,
-                                std::unique_ptr<MidiInputPort>& port, std::string& error) {
+MidiResult openVirtualMidiInput(const std::string& clientName, const std::string& portName,
+                                MidiInputCallback& callback, std::unique_ptr<MidiInputPort>& port,
+                                std::string& error) {
     try {
-        auto midi = std::make_unique<RtMidiIn>(apiFor(choice), clientName);
+        auto midi = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName);
         // System exclusive, timing clock and active sensing all arrive.
         midi->ignoreTypes(false, false, false);
         midi->setCallback(&deliverRtMidiInput, &callback);

@@ -10,15 +10,14 @@ constexpr const char* kUnavailable =
 
 } // namespace
 
-MidiResult openVirtualMidiOutput(SystemMidiChoice, const std::string&, const std::string&,
+MidiResult openVirtualMidiOutput(const std::string&, const std::string&,
                                  std::unique_ptr<MidiOutputPort>&, std::string& error) {
     error = kUnavailable;
     return MidiResult::kFailed;
 }
 
-MidiResult openVirtualMidiInput(SystemMidiChoice, const std::string&, const std::string&,
-                                MidiInputCallback&, std::unique_ptr<MidiInputPort>&,
-                                std::string& error) {
+MidiResult openVirtualMidiInput(const std::string&, const std::string&, MidiInputCallback&,
+                                std::unique_ptr<MidiInputPort>&, std::string& error) {
     error = kUnavailable;
     return MidiResult::kFailed;
 }
