@@ -82,6 +82,8 @@ public:
         names.clear();
         return false;
     }
+    // A regular file this user may execute.
+    virtual bool isExecutableFile(const std::string&) { return false; }
     // The path from the root for a path relative to the working folder; others as they are.
     virtual std::string absolutePath(const std::string& path) { return path; }
     // Removes a file that createNew made, unless a live WritableFile of it is still open (another

@@ -14,15 +14,16 @@ class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
     // Starts program (looked up on the PATH unless it contains '/') with argv[0] = program and
-    // the arguments after it; does not wait for it. False, with the reason in error, when it
-    // could not be started.
+    // the arguments after it, in workingDirectory (empty: this process's), with no descriptor
+    // beyond standard input, output and error and with every signal at its default; does not
+    // wait for it. False, with the reason in error, when it could not be started.
     virtual bool launch(const std::string& program, const std::vector<std::string>& arguments,
-                        std::string& error) = 0;
+                        const std::string& workingDirectory, std::string& error) = 0;
     // Hands the document to the opener command with the document as its last argument.
     bool openDocument(const std::string& path, std::string& error) {
         std::vector<std::string> arguments(openerArguments_);
         arguments.push_back(path);
-        return launch(opener_, arguments, error);
+        return launch(opener_, arguments, std::string(), error);
     }
     // The document opener: a program and the arguments before the document.
     void setOpener(const std::string& program, const std::vector<std::string>& arguments = {}) {

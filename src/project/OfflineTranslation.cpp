@@ -59,7 +59,7 @@ std::optional<int64_t> earliest(std::optional<int64_t> a, std::optional<int64_t>
 // Documents beside the project are part of the outside world: offline they stay closed.
 class NoDocuments final : public Platform::ProcessLauncher {
 public:
-    bool launch(const std::string& program, const std::vector<std::string>&,
+    bool launch(const std::string& program, const std::vector<std::string>&, const std::string&,
                 std::string& error) override {
         error = "offline: " + program + " not started";
         return false;

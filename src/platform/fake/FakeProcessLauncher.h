@@ -12,12 +12,13 @@ public:
     struct Launch {
         std::string program;
         std::vector<std::string> arguments;
+        std::string workingDirectory;
     };
 
     bool launch(const std::string& program, const std::vector<std::string>& arguments,
-                std::string& error) override {
+                const std::string& workingDirectory, std::string& error) override {
         std::lock_guard<std::mutex> hold(lock_);
-        launches_.push_back({program, arguments});
+        launches_.push_back({program, arguments, workingDirectory});
         if (fail_)
             error = "launch refused";
         return !fail_;

@@ -113,6 +113,10 @@ public:
         return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
 
+    bool isExecutableFile(const std::string& path) override {
+        return isFile(path) && ::access(path.c_str(), X_OK) == 0;
+    }
+
     bool isDirectory(const std::string& path) override {
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
