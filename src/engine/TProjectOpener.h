@@ -2,19 +2,30 @@
 
 #include "foundation/VString.h"
 
+namespace Platform {
+class FileSystem;
+class ProcessLauncher;
+} // namespace Platform
+
 namespace Tr {
 
-// Opens a project file on behalf of an action (an execute-file action naming a project). The
-// project master implements it; the engine below it only knows this interface.
+// What the actions that start programs need of the project master, which implements it: the
+// open project's file, the files and programs of the system, and opening another project. The
+// engine below the master only knows this interface.
 //
-// Threads: called on a thread that may wait (never the dispatcher's or an input thread: opening
-// a project replaces the presets those threads walk).
+// Threads: every operation may be called on the dispatcher thread and returns without waiting
+// for the engine.
 class TProjectOpener {
 public:
     virtual ~TProjectOpener() = default;
-    // Closes the current project and opens fileName in its place, then starts it. False when the
-    // file could not be opened (reported through the master's error chain).
+    // Asks for fileName to be opened in place of the current project, then started, and returns
+    // at once: the open runs on a thread that may wait for the dispatcher and the input threads
+    // (it replaces the presets they walk). False when the request cannot be taken (shutting down).
     virtual bool openProjectFromAction(const Vorn::VString& fileName) = 0;
+    // The open project's file (empty when it has none); relative names resolve against its folder.
+    virtual Vorn::VString currentProjectFile() const = 0;
+    virtual Platform::FileSystem& files() = 0;
+    virtual Platform::ProcessLauncher& launcher() = 0;
 };
 
 } // namespace Tr

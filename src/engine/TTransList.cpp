@@ -71,7 +71,10 @@ bool isLoadedKey(std::string_view key, int fileVersion, int translators) {
 
 bool TTransList::savesTranslator(const TTransMsg& translator) {
     const TTransAction* incoming = translator.incoming();
-    const bool knownIncoming = incoming && incoming->getType() != kTypeUnknown;
+    // A tablet action is kept as an unknown action, yet its kind is known: its translator stays.
+    const bool knownIncoming =
+        incoming && (incoming->getType() != kTypeUnknown ||
+                     typeFromTag(incoming->toString().substring(0, 4)) == kTypeTablet);
     return knownIncoming || translator.hasRules() || !translator.unparsedOptions().isEmpty();
 }
 

@@ -62,7 +62,8 @@ TCVMaster::TCVMaster(const Options& options)
       router_(options.router ? options.router : MIDIRouter::instance()),
       deviceTypes_(DeviceTypes::instance()),
       files_(options.files ? options.files : &Platform::systemFileSystem()),
-      launcher_(options.launcher ? options.launcher : &Platform::systemProcessLauncher()) {
+      launcher_(options.launcher ? options.launcher : &Platform::systemProcessLauncher()),
+      projectOpener_([this](const VString& fileName) { openProjectFile(fileName, false, true); }) {
     executablePath_ = options.executablePath.isEmpty() ? VString(Platform::executablePath())
                                                        : options.executablePath;
     // The virtual port factory starts out with the product's client and base names; the settings
@@ -100,7 +101,7 @@ bool TCVMaster::start() {
     const VString defaultProject = executablePath_.changeExtension(kProjectExtension);
     if (projectFileName_.isEmpty() && !executablePath_.isEmpty() &&
         files_->isFile(defaultProject.c_str()))
-        projectFileName_ = defaultProject;
+        setProjectFileName(defaultProject);
     determineSettingsFilename();
     stage_ = 1;
     return true;
@@ -212,6 +213,7 @@ void TCVMaster::unwireListeners() {
 void TCVMaster::shutdown() {
     if (stage_ > 6)
         return;
+    projectOpener_.stop();
     unwireListeners();
     {
         Vorn::ScopedLock hold(&lock_);
@@ -311,7 +313,17 @@ bool TCVMaster::openProjectFile(const VString& fileName, bool append, bool start
 }
 
 bool TCVMaster::openProjectFromAction(const VString& fileName) {
-    return openProjectFile(fileName, false, true);
+    return projectOpener_.post(fileName);
+}
+
+VString TCVMaster::currentProjectFile() const {
+    std::lock_guard<std::mutex> hold(projectFileLock_);
+    return projectFileName_;
+}
+
+void TCVMaster::setProjectFileName(const VString& fileName) {
+    std::lock_guard<std::mutex> hold(projectFileLock_);
+    projectFileName_ = fileName;
 }
 
 bool TCVMaster::openProject(bool append, const VString& /*unused*/, bool startAfterLoading,
@@ -332,7 +344,7 @@ bool TCVMaster::openProject(bool append, const VString& /*unused*/, bool startAf
         return false;
     }
     stage_ = 5;
-    projectFileName_ = fileName;
+    setProjectFileName(fileName);
     docsShownForProject_ = docsShown;
     try {
         engine_->reset();
@@ -395,7 +407,7 @@ void TCVMaster::closeProject() {
     TPresetHandler& handler = engine_->presetHandler();
     if (!projectFileName_.isEmpty() || handler.presetCount() > 0)
         log("Closing project.", TMasterLog::kVerbose);
-    projectFileName_ = VString();
+    setProjectFileName(VString());
     // What the file brought besides its presets goes with them: routes, default ports and
     // properties, so that a closed project holds no port open.
     router_->removeAllRoutes();
@@ -414,7 +426,7 @@ bool TCVMaster::saveProject(const VString& fileName) {
         return false;
     if (!projectFile_->saveToFile(target, this))
         return false;
-    projectFileName_ = target;
+    setProjectFileName(target);
     return true;
 }
 

@@ -13,11 +13,13 @@
 #include "midi/MidiManagerListeners.h"
 #include "platform/Autostart.h"
 #include "project/CVMasterListener.h"
+#include "project/ProjectOpenWorker.h"
 #include "project/TMasterLog.h"
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -162,15 +164,20 @@ public:
     // openProject for that file, as the command line's project parameter does: the current
     // project and its file name stay as they are when the file does not exist.
     bool openProjectFile(const Vorn::VString& fileName, bool append, bool startAfterLoading);
-    // TProjectOpener: openProjectFile in place of the current project, started.
+    // TProjectOpener: posts openProjectFile in place of the current project, started, to the
+    // project opener thread; any thread.
     bool openProjectFromAction(const Vorn::VString& fileName) override;
+    // Waits until the projects actions asked for are open (or failed to open).
+    void waitForActionOpens() { projectOpener_.waitIdle(); }
+    // TProjectOpener: projectFileName(), safe on any thread.
+    Vorn::VString currentProjectFile() const override;
     // Empties the file name and removes every preset (which reports the project reset).
     void closeProject();
     // Saves the project to its file (or fileName when given, which then becomes its file).
     // False, with the reason reported, when it could not be written; the file is then as it was.
     bool saveProject(const Vorn::VString& fileName = Vorn::VString());
     const Vorn::VString& projectFileName() const { return projectFileName_; }
-    void setProjectFileName(const Vorn::VString& fileName) { projectFileName_ = fileName; }
+    void setProjectFileName(const Vorn::VString& fileName);
     TProjectFile& projectFile() { return *projectFile_; }
 
     // --- Command line (stage 3) ---------------------------------------------------------------
@@ -190,9 +197,10 @@ public:
     MIDIAliasManager& aliases() { return *aliases_; }
     MIDIRouter& router() { return *router_; }
     DeviceTypes& deviceTypes() { return *deviceTypes_; }
-    Platform::FileSystem& files() { return *files_; }
-    // Opens the project's documents; its opener command is configurable (setOpener).
-    Platform::ProcessLauncher& launcher() { return *launcher_; }
+    Platform::FileSystem& files() override { return *files_; }
+    // Starts programs and opens the project's documents; its opener command is configurable
+    // (setOpener).
+    Platform::ProcessLauncher& launcher() override { return *launcher_; }
     TMasterLog& masterLog() { return masterLog_; }
     const Vorn::VStringList& docsBlacklist() const { return docsBlacklist_; }
     bool isVerbose() const { return verbose_; }
@@ -315,8 +323,9 @@ private:
     void openPortsOfNewlyBoundAliases();
 
     Options options_;
-    std::atomic<int> stage_{0}; // read by listener operations on other threads
-    Vorn::VString projectFileName_;
+    std::atomic<int> stage_{0};     // read by listener operations on other threads
+    Vorn::VString projectFileName_; // written under projectFileLock_
+    mutable std::mutex projectFileLock_;
     Vorn::VString applicationName_{kProductName};
     Vorn::VString executablePath_;
     Vorn::VLock lock_;
@@ -337,6 +346,8 @@ private:
     // Ports opened because a used alias named them; guarded by lock_.
     std::vector<PortOfAlias> aliasPorts_;
     bool shuttingDown_ = false; // guarded by lock_
+    // Last member: stopped first, before anything an open in progress uses goes away.
+    ProjectOpenWorker projectOpener_;
 };
 
 } // namespace Tr

@@ -75,7 +75,9 @@ TEST_F(TTransListTest, SaveSkipsUnstorableTranslatorsWithoutNumberingGaps) {
     preset->setName("Main");
     add(preset, "known", FakeActions::incoming(1, 1), FakeActions::outgoing(1));
     add(preset, "outgoing only", "", FakeActions::outgoing(2));
-    add(preset, "unknown incoming", "TAB:0001", FakeActions::outgoing(3));
+    add(preset, "unknown incoming", "Zzzz0001", FakeActions::outgoing(3));
+    // Kept as an unknown action, yet a kind the program knows: its translator is written.
+    add(preset, "tablet incoming", "TAB:<Incoming Action=\"Tablet\"/>", FakeActions::outgoing(5));
     add(preset, "rules only", "", "", "StMa00000001pp=1");
     add(preset, "unparsed only", "Zzzz", "", "Junk");
     add(preset, "nothing", "", "");
@@ -83,15 +85,17 @@ TEST_F(TTransListTest, SaveSkipsUnstorableTranslatorsWithoutNumberingGaps) {
     preset->setDefaultOutPorts("0003Out");
 
     TIniFile file;
-    EXPECT_EQ(preset->save(file, "Preset0"), 4);
+    EXPECT_EQ(preset->save(file, "Preset0"), 5);
     EXPECT_EQ(
         sectionText(file, "Preset0"),
         "Name=Main\nActive=1\nPresetSwitchIgnore=0\nDefaultOutPorts=0003Out\n"
         "Name0=known\nIncoming0=FkIn010001\nOutgoing0=FkOu0100001\nOptions0=Actv01Stop00OutO00\n"
-        "Name1=rules only\nIncoming1=\nOutgoing1=\nOptions1=Actv01Stop00OutO00StMa00000001pp=1\n"
-        "Name2=unparsed only\nIncoming2=Zzzz\nOutgoing2=\nOptions2=Actv01Stop00OutO00Junk\n"
-        "Name3=last\nIncoming3=FkIn040002\nOutgoing3=Zzzz keeps its text\n"
-        "Options3=Actv00Stop00OutO00");
+        "Name1=tablet incoming\nIncoming1=TAB:<Incoming Action=\"Tablet\"/>\n"
+        "Outgoing1=FkOu0100005\nOptions1=Actv01Stop00OutO00\n"
+        "Name2=rules only\nIncoming2=\nOutgoing2=\nOptions2=Actv01Stop00OutO00StMa00000001pp=1\n"
+        "Name3=unparsed only\nIncoming3=Zzzz\nOutgoing3=\nOptions3=Actv01Stop00OutO00Junk\n"
+        "Name4=last\nIncoming4=FkIn040002\nOutgoing4=Zzzz keeps its text\n"
+        "Options4=Actv00Stop00OutO00");
 }
 
 TEST_F(TTransListTest, SavedLoadedAndSavedAgainIsByteIdentical) {
