@@ -250,6 +250,8 @@ protected:
     bool showDocs_ = true;
     bool confirmDocs_ = true;
     bool docsShownForProject_ = false;
+    // The settings' document opener command as written; empty: the platform's default.
+    Vorn::VString documentOpener_;
 
     // --- Settings file, command line and autostart (TCVMasterSettings.cpp,
     //     TCVMasterCommandLine.cpp) ------------------------------------------------------------

@@ -2,7 +2,9 @@
 // numbered backups, import, export and autostart.
 #include "project/TCVMaster.h"
 
+#include "actions/ArgumentSplitter.h"
 #include "devices/DeviceTypes.h"
+#include "engine/RecordValue.h"
 #include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 #include "midi/MidiManager.h"
@@ -10,6 +12,7 @@
 #include "midi/VMIDISettings.h"
 #include "platform/Autostart.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/UserFolders.h"
 #include "project/SettingsLocation.h"
 #include "project/TSettingsFile.h"
@@ -29,6 +32,8 @@ const char* const kShowProjectDocs = "ShowProjectDocs";
 const char* const kFirstTime = "FirstTime";
 const char* const kVirtualMidiShortNames = "VirtualMidiShortNames";
 const char* const kBlacklist = "ProjectDocs.Blacklist";
+// The command that opens documents: a program and the arguments before the document.
+const char* const kDocumentOpener = "DocumentOpener";
 
 } // namespace
 
@@ -82,6 +87,12 @@ void TCVMaster::applySettings(TIniFile& ini) {
     showDocs_ = ini.getBool(kCurrent, kShowProjectDocs, true);
     firstRun_ = ini.getValue(kCurrent, kFirstTime).isEmpty();
     virtualMidiShortNames_ = !ini.getValue(kCurrent, kVirtualMidiShortNames).isEmpty();
+    documentOpener_ = ini.getValue(kCurrent, kDocumentOpener);
+    std::vector<std::string> opener = splitArguments(documentOpener_);
+    if (opener.empty())
+        opener.push_back(Platform::ProcessLauncher::kDefaultOpener);
+    launcher().setOpener(opener.front(),
+                         std::vector<std::string>(opener.begin() + 1, opener.end()));
     if (VMIDIFactory* factory = VMIDIFactory::current()) {
         if (virtualMidiShortNames_)
             factory->setBaseName(VMIDIFactory::kShortBaseName);
@@ -125,6 +136,10 @@ void TCVMaster::storeSettings(TIniFile& ini) {
                      VString(files().absolutePath(projectFileName().c_str())));
     ini.setBool(kCurrent, kConfirmProjectDocs, confirmDocs_);
     ini.setBool(kCurrent, kShowProjectDocs, showDocs_);
+    if (documentOpener_.isEmpty())
+        ini.removeKey(kCurrent, kDocumentOpener);
+    else
+        ini.setValue(kCurrent, kDocumentOpener, encodeRecordValue(documentOpener_));
     // The first save stamps the first run; later saves keep that stamp. Every key is set again,
     // so each save writes them in the same order.
     VString firstTime = ini.getValue(kCurrent, kFirstTime);
