@@ -63,20 +63,23 @@ bool TTransExecuteFileAction::execute(TTransContext& context) {
     Platform::FileSystem& files = project ? project->files() : Platform::systemFileSystem();
     Platform::ProcessLauncher& launcher =
         project ? project->launcher() : Platform::systemProcessLauncher();
-    const VString projectFile = project ? project->currentProjectFile() : VString();
+    // From the root: the program starts in the folder, where a relative path would lead astray.
+    const VString projectFile =
+        project ? VString(files.absolutePath(project->currentProjectFile().c_str())) : VString();
     const int slash = projectFile.lastIndexOf('/');
-    const VString folder = slash > 0 ? projectFile.substring(0, slash) : VString();
+    const VString folder = slash > 0 ? projectFile.substring(0, slash) : slash == 0 ? "/" : "";
 
     VString path = name;
-    if (!name.startsWith("/") && !folder.isEmpty())
-        path = folder + "/" + name;
+    if (!name.startsWith("/") && slash >= 0)
+        path = projectFile.substring(0, slash + 1) + name;
+    path = VString(files.absolutePath(path.c_str()));
     const bool exists = files.isFile(path.c_str()) || files.isDirectory(path.c_str());
     // A bare name that is not in the project's folder is a program on the PATH.
     if (!exists && name.indexOf('/') < 0)
         path = name;
 
     if (endsWithIgnoringCase(path, kProjectExtension) && files.isFile(path.c_str())) {
-        return project && project->openProjectFromAction(files.absolutePath(path.c_str()).c_str());
+        return project && project->openProjectFromAction(path);
     }
 
     // The name goes to the program as it is: an argument vector needs no quotes around spaces.
@@ -87,7 +90,7 @@ bool TTransExecuteFileAction::execute(TTransContext& context) {
     std::string error;
     const bool started =
         program ? launcher.launch(path.c_str(), splitArguments(params), folder.c_str(), error)
-                : launcher.openDocument(files.absolutePath(path.c_str()), error);
+                : launcher.openDocument(path.c_str(), error);
     if (started) {
         logLine(context, VString::format("Executed %s %s", path.c_str(), used.c_str()));
     } else {

@@ -192,6 +192,26 @@ TEST_F(ExecuteProgramTest, ScriptGetsLiteralArgumentsTheProjectFolderAndNoInheri
                               " n=42 \"two words\" it's;rm -rf x $(touch y) `id` \\\"q\\\" $HOME"});
 }
 
+// A project opened by a relative name: the program is found and started from the root, since it
+// starts in the project's folder.
+TEST_F(ExecuteProgramTest, AProjectNamedRelativelyStartsItsProgramFromTheRoot) {
+    const fs::path marker = folder / "where";
+    std::ofstream(folder / "where.sh") << "#!/bin/sh\npwd > '" + marker.string() + ".part'\nmv '" +
+                                              marker.string() + ".part' '" + marker.string() +
+                                              "'\n";
+    fs::permissions(folder / "where.sh", fs::perms::owner_all);
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.parent_path());
+    project.projectFile = "my project folder/live.crvp";
+    const bool started = run("where.sh", "", &project);
+    fs::current_path(before);
+    ASSERT_TRUE(started) << ::testing::PrintToString(logLines());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fs::exists(marker); }));
+    EXPECT_EQ(readFile(marker), folder.string() + "\n");
+    EXPECT_EQ(logLines(),
+              std::vector<std::string>{"Executed " + (folder / "where.sh").string() + " "});
+}
+
 TEST_F(ExecuteProgramTest, DocumentGoesToTheOpenerWithItsAbsolutePathAndNoParameters) {
     const fs::path record = folder / "opened";
     const fs::path opener = folder / "opener";
