@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,32 @@ public:
                         const std::string& workingDirectory, std::string& error) = 0;
     // Hands the document to the opener command with the document as its last argument.
     bool openDocument(const std::string& path, std::string& error) {
-        std::vector<std::string> arguments(openerArguments_);
+        std::string opener;
+        std::vector<std::string> arguments;
+        {
+            std::lock_guard<std::mutex> hold(openerLock_);
+            opener = opener_;
+            arguments = openerArguments_;
+        }
         arguments.push_back(path);
-        return launch(opener_, arguments, std::string(), error);
+        return launch(opener, arguments, std::string(), error);
     }
-    // The document opener: a program and the arguments before the document.
+    // The document opener: a program and the arguments before the document. The settings may set
+    // it while actions open documents.
     void setOpener(const std::string& program, const std::vector<std::string>& arguments = {}) {
+        std::lock_guard<std::mutex> hold(openerLock_);
         opener_ = program;
         openerArguments_ = arguments;
     }
-    const std::string& opener() const { return opener_; }
+    std::string opener() const {
+        std::lock_guard<std::mutex> hold(openerLock_);
+        return opener_;
+    }
 
     static constexpr const char* kDefaultOpener = "xdg-open";
 
 private:
+    mutable std::mutex openerLock_;
     std::string opener_ = kDefaultOpener;
     std::vector<std::string> openerArguments_;
 };
