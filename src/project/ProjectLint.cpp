@@ -1,5 +1,7 @@
 #include "project/ProjectLint.h"
 
+#include "actions/TTransExecuteFileAction.h"
+#include "engine/ExpandText.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
@@ -8,6 +10,7 @@
 #include "foundation/ErrorMessages.h"
 #include "foundation/TIniFile.h"
 #include "foundation/VRWLock.h"
+#include "foundation/VStringList.h"
 #include "midi/MIDIAlias.h"
 #include "midi/RawMidiMessage.h"
 #include "midi/TTransMidiAction.h"
@@ -88,7 +91,24 @@ private:
             lintPorts(*midi, role);
         } else if (const auto* timer = dynamic_cast<const TTransTimerAction*>(action)) {
             lintTimer(*timer, role);
+        } else if (const auto* execute = dynamic_cast<const TTransExecuteFileAction*>(action)) {
+            lintExecuteFile(*execute, role);
         }
+    }
+
+    void lintExecuteFile(const TTransExecuteFileAction& execute, const char* role) {
+        if (execute.fileName().isEmpty()) {
+            warn(VString::format("%s execute-file action has no file name: it never starts "
+                                 "anything.",
+                                 role));
+            return;
+        }
+        Vorn::VStringList problems;
+        expandText(execute.fileName(), nullptr, nullptr, &problems);
+        expandText(execute.params(), nullptr, nullptr, &problems);
+        if (problems.count() > 0)
+            warn(VString::format("%s execute-file action \"%s\": %s; it never starts anything.",
+                                 role, execute.fileName().c_str(), problems.get(0).c_str()));
     }
 
     void lintRaw(const VString& text, const char* role, bool incoming) {

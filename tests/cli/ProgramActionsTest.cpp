@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <unistd.h>
 
@@ -62,6 +63,28 @@ TEST(ProgramActions, ExportDescribesThemAndTranslateStartsNothing) {
               "250 ACTION Unknown Action: TAB:<Outgoing Action=\"Tablet\">"
               "<Type num=\"6\"/><ButtonIndex num=\"2\"/><Text>Hi</Text></Outgoing>\n");
     EXPECT_EQ(translated.err.find("Loaded Project file: next.crvp"), std::string::npos);
+}
+
+// An execute-file action that can never start anything loads, and check names it.
+TEST(ProgramActions, CheckNamesExecuteFileActionsThatNeverRun) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("corvane-lint-" + std::to_string(::getpid()));
+    std::ofstream(file) << "[Project]\nVersion=2\n[Preset.0]\nName=Main\nActive=1\n"
+                           "Name0=empty\nIncoming0=MID1903C40\nOutgoing0=ExF100000000\n"
+                           "Name1=bad variable\nIncoming1=MID1903D40\n"
+                           "Outgoing1=ExF10006run.sh0007-n %ab%\n"
+                           "Name2=fine\nIncoming2=MID1903E40\nOutgoing2=ExF10006run.sh0005-n %%\n";
+    const Result checked = run("check '" + file.string() + "'");
+    std::filesystem::remove(file);
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(
+        checked.out,
+        "WARNING: Preset 'Main', Translator '# 0: empty': Outgoing execute-file action has no "
+        "file name: it never starts anything.\n"
+        "WARNING: Preset 'Main', Translator '# 1: bad variable': Outgoing execute-file action "
+        "\"run.sh\": not a variable: 'ab'; it never starts anything.\n" +
+            file.string() + ": 1 presets, 3 translators\n")
+        << checked.out;
 }
 
 } // namespace
