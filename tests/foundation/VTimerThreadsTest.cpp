@@ -182,16 +182,19 @@ TEST_F(VTimerThreads, TimerDestroyedInsideItsOwnCallbackWaitsReportsAndIsForgott
 TEST_F(VTimerThreads, TimerDestroyedDuringASlowCallbackOnAnotherThreadIsForgotten) {
     Waiter waiter;
     std::atomic<bool> inCallback{false};
+    std::atomic<bool> release{false};
     waiter.action = [&](VTimer*) {
         inCallback = true;
-        Vorn::sleepMillis(800);
+        // Held until the destructor has given up, however slow the machine is.
+        waitUntil([&] { return release.load(); }, 20000);
     };
     auto timer = std::make_unique<VTimer>(&waiter, 10, true, "slow");
     timer->start();
     ASSERT_TRUE(waitUntil([&] { return inCallback.load(); }));
     int64_t took = millisToRun([&] { timer.reset(); });
     EXPECT_GE(took, 450);
-    EXPECT_LT(took, 800);
+    EXPECT_EQ(waiter.firings(), 0u) << "the destructor waited for the callback to end";
+    release = true;
     ASSERT_TRUE(waiter.waitForFirings(1));
     Vorn::sleepMillis(100);
     EXPECT_EQ(waiter.firings(), 1u);
