@@ -1,5 +1,7 @@
 #include "project/RegisterAllActions.h"
 
+#include "actions/TTransKeyAction.h"
+#include "actions/TTransMouseAction.h"
 #include "engine/TActionRegistry.h"
 #include "midi/TTransMidiAction.h"
 
@@ -8,6 +10,8 @@ namespace Tr {
 void registerAllActions() {
     registerEngineActions();
     registerMidiActions();
+    registerKeyActions();
+    registerMouseActions();
 }
 
 } // namespace Tr
