@@ -75,6 +75,8 @@ int TKeySequence::fromString(const VString& text) {
 }
 
 VString TKeySequence::describe(bool firstOnly) const {
+    if (firstOnly) // a single key, whichever its direction
+        return events_.empty() ? VString() : events_.front().description();
     VString text;
     int depth = 0;
     const TKeyEvent* previous = nullptr;
@@ -101,8 +103,6 @@ VString TKeySequence::describe(bool firstOnly) const {
             }
         }
         previous = &event;
-        if (firstOnly)
-            break;
     }
     for (; depth > 0; --depth)
         text += ")";

@@ -1,14 +1,12 @@
-#include "actions/DesktopInputChoice.h"
 #include "actions/KeySimManager.h"
 #include "actions/KeyTable.h"
 #include "actions/TKeySequence.h"
-#include "actions/TextKeyManager.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/VException.h"
 #include "foundation/XmlElement.h"
-#include "platform/fake/FakeDesktopInput.h"
 
 #include "../engine/VStringPrinter.h"
+#include "FakeDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +18,6 @@ namespace {
 using Tr::TKeyEvent;
 using Tr::TKeySequence;
 using Vorn::VString;
-
-// Installs a fake desktop (US layout) for the test's lifetime.
-class FakeDesktop {
-public:
-    FakeDesktop() {
-        Tr::useDesktopInput(&fake.services());
-        Tr::TextKeyManager::instance().reset();
-    }
-    ~FakeDesktop() {
-        Tr::KeySimManager::instance().releaseAll();
-        Tr::useDesktopInput(nullptr);
-        Tr::TextKeyManager::instance().reset();
-    }
-    Platform::FakeDesktopInput fake;
-};
 
 struct Errors : Vorn::ErrorMessageCallback {
     void message(int, const VString& text) override { lines.emplace_back(text.view()); }
