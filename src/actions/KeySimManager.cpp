@@ -2,10 +2,12 @@
 
 #include "actions/DesktopInputChoice.h"
 #include "actions/KeyTable.h"
+#include "foundation/SystemClock.h"
 #include "platform/DesktopInput.h"
 #include "platform/KeyInjector.h"
 #include "platform/WindowMessenger.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Tr {
@@ -13,6 +15,9 @@ namespace Tr {
 using Vorn::VString;
 
 namespace {
+
+constexpr int64_t kEchoLifetime = 1000; // ms; an echo not seen by then never comes
+constexpr size_t kMaxEchoes = 256;
 
 // The modifier keys in the order they are pressed, with every bit that names each.
 struct ModifierKey {
@@ -49,8 +54,14 @@ bool KeySimManager::sendRawKey(uint16_t virtualKey, uint16_t scanCode, bool exte
                                const VString& targetWindow) {
     const Platform::DesktopInput& input = desktopInput();
     std::string error;
-    if (targetWindow.isEmpty())
+    if (targetWindow.isEmpty()) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (echoes_.size() < kMaxEchoes)
+                echoes_.push_back({scanCode, extended, !release, Vorn::systemMillis()});
+        }
         return input.keys->sendKey(virtualKey, scanCode, extended, release, error);
+    }
     return input.windows->sendKey(std::string(targetWindow.view()), virtualKey, scanCode, extended,
                                   release, heldModifiers(targetWindow), error);
 }
@@ -109,6 +120,24 @@ bool KeySimManager::pressModifiers(uint32_t mask, uint32_t& sent, bool release,
         sent |= modifier.generic;
     }
     return ok;
+}
+
+bool KeySimManager::takeOwnEcho(uint16_t scanCode, bool extended, bool down) {
+    const int64_t now = Vorn::systemMillis();
+    std::lock_guard<std::mutex> hold(lock_);
+    std::erase_if(echoes_, [now](const Echo& echo) { return now - echo.sentAt > kEchoLifetime; });
+    const auto found = std::find_if(echoes_.begin(), echoes_.end(), [&](const Echo& echo) {
+        return echo.scanCode == scanCode && echo.extended == extended && echo.down == down;
+    });
+    if (found == echoes_.end())
+        return false;
+    echoes_.erase(found);
+    return true;
+}
+
+void KeySimManager::forgetEchoes() {
+    std::lock_guard<std::mutex> hold(lock_);
+    echoes_.clear();
 }
 
 void KeySimManager::releaseAll() {

@@ -31,6 +31,11 @@ public:
                         const Vorn::VString& targetWindow);
     // Releases every key and modifier held in the system input stream and in target windows.
     void releaseAll();
+    // True, once, for a captured key that is the echo of a key this manager injected into the
+    // system input stream less than a second ago: the engine must not take its own keys as input.
+    bool takeOwnEcho(uint16_t scanCode, bool extended, bool down);
+    // Once nothing captures keys any more, no echo is awaited.
+    void forgetEchoes();
 
 private:
     struct HeldKey {
@@ -47,6 +52,13 @@ private:
     uint32_t heldModifiers_ = 0;
     std::map<Vorn::VString, uint32_t> heldModifiersPerTarget_;
     std::vector<HeldKey> heldKeys_;
+    struct Echo {
+        uint16_t scanCode;
+        bool extended;
+        bool down;
+        int64_t sentAt; // ms
+    };
+    std::vector<Echo> echoes_; // injected keys whose capture is still to come
 };
 
 } // namespace Tr

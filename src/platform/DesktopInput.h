@@ -2,6 +2,7 @@
 
 namespace Platform {
 
+class GlobalInputCapture;
 class KeyInjector;
 class KeyboardLayout;
 class MouseInjector;
@@ -13,6 +14,7 @@ struct DesktopInput {
     WindowMessenger* windows;
     KeyboardLayout* layout;
     MouseInjector* mouse;
+    GlobalInputCapture* capture;
 };
 
 // The real backends (the X server named by DISPLAY, or ones that fail with a clear reason in a

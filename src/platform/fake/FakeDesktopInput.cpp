@@ -26,7 +26,7 @@ constexpr char kShiftedDigits[] = ")!@#$%^&*(";
 
 } // namespace
 
-FakeDesktopInput::FakeDesktopInput() : services_{this, this, this, this} {}
+FakeDesktopInput::FakeDesktopInput() : services_{this, this, this, this, this} {}
 
 std::vector<std::string> FakeDesktopInput::events() const {
     std::lock_guard<std::mutex> hold(lock_);
@@ -191,6 +191,44 @@ bool FakeDesktopInput::sendWheel(const std::string& path, int notches, bool vert
                       (vertical ? " vertical " : " horizontal ") + std::to_string(x) + " " +
                       std::to_string(y),
                   error);
+}
+
+void FakeDesktopInput::typeKey(const CapturedKey& key) {
+    Receiver* receiver = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (watching_[kKeys])
+            receiver = receiver_;
+    }
+    if (receiver)
+        receiver->keyCaptured(key);
+}
+
+bool FakeDesktopInput::capturing(int kind) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return kind >= 0 && kind < 3 && watching_[kind];
+}
+
+void FakeDesktopInput::setCaptureFailing(bool fail) {
+    std::lock_guard<std::mutex> hold(lock_);
+    captureFails_ = fail;
+}
+
+bool FakeDesktopInput::start(int kind, Receiver* receiver, std::string& error) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (captureFails_ || kind < kKeys || kind > kMouse) {
+        error = "no capture";
+        return false;
+    }
+    watching_[kind] = true;
+    receiver_ = receiver;
+    return true;
+}
+
+void FakeDesktopInput::stop(int kind) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (kind >= kKeys && kind <= kMouse)
+        watching_[kind] = false;
 }
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopInput.h"
+#include "platform/GlobalInputCapture.h"
 #include "platform/KeyInjector.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/MouseInjector.h"
@@ -15,11 +16,12 @@ namespace Platform {
 
 // Records every injected event as one line of text ("key 16 down", "window Edit key 65 up",
 // "move 100 200", "button 0 down", "wheel 2 vertical") on a 1920 x 1080 screen with a US keyboard
-// layout. Windows exist once added. Thread-safe.
+// layout. Windows exist once added. The capture delivers what typeKey() is given. Thread-safe.
 class FakeDesktopInput final : public KeyInjector,
                                public KeyboardLayout,
                                public MouseInjector,
-                               public WindowMessenger {
+                               public WindowMessenger,
+                               public GlobalInputCapture {
 public:
     FakeDesktopInput();
 
@@ -28,6 +30,10 @@ public:
     void clearEvents();
     void addWindow(const std::string& path, const WindowGeometry& geometry);
     void setFailing(bool fail);
+    // Hands a key to the capture's receiver on the calling thread, when keys are watched.
+    void typeKey(const CapturedKey& key);
+    bool capturing(int kind) const;
+    void setCaptureFailing(bool fail);
 
     bool sendKey(uint16_t virtualKey, uint16_t scanCode, bool extended, bool release,
                  std::string& error) override;
@@ -46,6 +52,9 @@ public:
     bool sendWheel(const std::string& path, int notches, bool vertical, int x, int y,
                    std::string& error) override;
 
+    bool start(int kind, Receiver* receiver, std::string& error) override;
+    void stop(int kind) override;
+
 private:
     bool record(const std::string& line, std::string& error);
 
@@ -56,6 +65,9 @@ private:
     int x_ = 0;
     int y_ = 0;
     bool fail_ = false;
+    Receiver* receiver_ = nullptr;
+    bool watching_[3] = {false, false, false};
+    bool captureFails_ = false;
 };
 
 } // namespace Platform

@@ -1,4 +1,5 @@
 #include "platform/DesktopInput.h"
+#include "platform/GlobalInputCapture.h"
 #include "platform/KeyInjector.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/MouseInjector.h"
@@ -8,13 +9,15 @@ namespace Platform {
 
 namespace {
 
-constexpr const char* kReason = "this build has no X11 support: keys and mouse cannot be sent";
+constexpr const char* kReason =
+    "this build has no X11 support: keys and mouse can be neither sent nor captured";
 
 // A build without X11: every service fails with the same reason.
 class UnavailableDesktopInput final : public KeyInjector,
                                       public KeyboardLayout,
                                       public MouseInjector,
-                                      public WindowMessenger {
+                                      public WindowMessenger,
+                                      public GlobalInputCapture {
 public:
     bool sendKey(uint16_t, uint16_t, bool, bool, std::string& error) override {
         return fail(error);
@@ -40,6 +43,9 @@ public:
         return fail(error);
     }
 
+    bool start(int, Receiver*, std::string& error) override { return fail(error); }
+    void stop(int) override {}
+
 private:
     static bool fail(std::string& error) {
         error = kReason;
@@ -51,7 +57,7 @@ private:
 
 DesktopInput& systemDesktopInput() {
     static UnavailableDesktopInput backend;
-    static DesktopInput services{&backend, &backend, &backend, &backend};
+    static DesktopInput services{&backend, &backend, &backend, &backend, &backend};
     return services;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/MouseInjector.h"
 #include "platform/WindowMessenger.h"
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/X11InputCapture.h"
 #include "platform/linux/X11KeyCodes.h"
 #include "platform/linux/X11WindowPaths.h"
 
@@ -326,7 +327,8 @@ private:
 
 DesktopInput& systemDesktopInput() {
     static X11DesktopInput backend;
-    static DesktopInput services{&backend, &backend, &backend, &backend};
+    static X11InputCapture capture;
+    static DesktopInput services{&backend, &backend, &backend, &backend, &capture};
     return services;
 }
 
