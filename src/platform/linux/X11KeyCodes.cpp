@@ -115,11 +115,12 @@ KeySym keysymForVirtualKey(uint16_t virtualKey) {
 
 // True when the server names its keycodes after the Linux input codes.
 bool askEvdevKeycodes(Display* display) {
-    XkbDescPtr keyboard = XkbGetKeyboard(display, XkbNamesMask, XkbUseCoreKbd);
+    XkbDescPtr keyboard = XkbAllocKeyboard();
     if (!keyboard)
         return false;
     bool evdev = false;
-    if (keyboard->names && keyboard->names->keycodes != None) {
+    if (XkbGetNames(display, XkbKeycodesNameMask, keyboard) == Success && keyboard->names &&
+        keyboard->names->keycodes != 0) {
         char* name = XGetAtomName(display, keyboard->names->keycodes);
         evdev = name && std::strstr(name, "evdev") != nullptr;
         XFree(name);
