@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Platform {
 struct DesktopInput;
 } // namespace Platform
@@ -11,5 +13,8 @@ namespace Tr {
 Platform::DesktopInput& desktopInput();
 // Null goes back to the system's services. The caller keeps input alive while it is in use.
 void useDesktopInput(Platform::DesktopInput* input);
+// Reports why the desktop refused a key or mouse event: each different reason once, so that a
+// missing display gives one clear line, not one per keystroke.
+void reportDesktopFailure(const std::string& reason);
 
 } // namespace Tr

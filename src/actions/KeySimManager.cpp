@@ -54,16 +54,21 @@ bool KeySimManager::sendRawKey(uint16_t virtualKey, uint16_t scanCode, bool exte
                                const VString& targetWindow) {
     const Platform::DesktopInput& input = desktopInput();
     std::string error;
+    bool sent = false;
     if (targetWindow.isEmpty()) {
         {
             std::lock_guard<std::mutex> hold(lock_);
             if (echoes_.size() < kMaxEchoes)
                 echoes_.push_back({scanCode, extended, !release, Vorn::systemMillis()});
         }
-        return input.keys->sendKey(virtualKey, scanCode, extended, release, error);
+        sent = input.keys->sendKey(virtualKey, scanCode, extended, release, error);
+    } else {
+        sent = input.windows->sendKey(std::string(targetWindow.view()), virtualKey, scanCode,
+                                      extended, release, heldModifiers(targetWindow), error);
     }
-    return input.windows->sendKey(std::string(targetWindow.view()), virtualKey, scanCode, extended,
-                                  release, heldModifiers(targetWindow), error);
+    if (!sent && !error.empty())
+        reportDesktopFailure(error);
+    return sent;
 }
 
 bool KeySimManager::sendKey(const TKeyEvent& key, bool release, char32_t character,

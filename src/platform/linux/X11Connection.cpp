@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <poll.h>
 
 namespace Platform {
 
@@ -50,10 +51,16 @@ struct ThreadConnection {
 
 thread_local ThreadConnection connection;
 
+// A server that went away since the last request has hung up the socket.
+bool hungUp(Display* display) {
+    pollfd socket{ConnectionNumber(display), POLLIN, 0};
+    return poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 } // namespace
 
 Display* threadDisplay(std::string& error) {
-    if (connection.display && !connection.dead)
+    if (connection.display && !connection.dead && !hungUp(connection.display))
         return connection.display;
     // A dead connection is left open: closing it would talk to a server that is gone.
     connection = {};

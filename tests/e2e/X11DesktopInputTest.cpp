@@ -1,0 +1,108 @@
+// The X11 desktop backend against a private X server: windows found by their window paths, and
+// a server that goes away while the backend is connected.
+
+// GoogleTest before the X headers, whose macros (None, Bool) break its declarations.
+#include <gtest/gtest.h>
+
+#include "../support/XvfbServer.h"
+
+#include "platform/DesktopInput.h"
+#include "platform/KeyInjector.h"
+#include "platform/MouseInjector.h"
+#include "platform/WindowMessenger.h"
+
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Platform::WindowMessenger;
+using TestSupport::XvfbServer;
+
+Window makeWindow(Display* display, Window parent, const char* className, const char* name, int x,
+                  int width) {
+    const Window window = XCreateSimpleWindow(display, parent, x, 10, width, 200, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("corvane-test"), const_cast<char*>(className)};
+    XSetClassHint(display, window, &hint);
+    if (name)
+        XStoreName(display, window, name);
+    XMapWindow(display, window);
+    return window;
+}
+
+class X11DesktopInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(xvfb.start()) << xvfb.failure();
+        ::setenv("DISPLAY", xvfb.displayName().c_str(), 1); // what the backend connects to
+        display = xvfb.connect();
+        ASSERT_TRUE(display);
+    }
+
+    XvfbServer xvfb;
+    TestSupport::DisplayConnection display;
+    Platform::DesktopInput& desktop = Platform::systemDesktopInput();
+};
+
+TEST_F(X11DesktopInputTest, WindowPathsFindTheirWindowsAndNothingElse) {
+    Display* d = display.get();
+    const Window root = DefaultRootWindow(d);
+    const Window first = makeWindow(d, root, "Foo", nullptr, 0, 300);
+    makeWindow(d, root, "Foo", nullptr, 0, 310);
+    makeWindow(d, root, "Sla/sh", "Editor | 1", 0, 320);
+    makeWindow(d, first, "Button", "OK", 5, 50);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    struct Case {
+        const char* path;
+        int width; // 0: no such window
+    };
+    const Case cases[] = {
+        {"/Foo", 300},
+        {"/Foo[1]", 310},
+        {"/Foo[2]", 0},
+        {"/Sla\\/sh", 320},
+        {"/Sla\\/sh|Editor \\| 1", 320},
+        {"/Sla\\/sh|Editor", 0},
+        {"/Foo/Button|OK", 50},
+        {"/Foo/Button", 50},
+        {"/Foo[1]/Button", 0},
+        {"Foo", 0},
+        {"", 0},
+        {"/Foo[1", 0},
+        {"/Nowhere", 0},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.path);
+        WindowMessenger::WindowGeometry geometry;
+        EXPECT_EQ(desktop.windows->findWindow(item.path, geometry), item.width != 0);
+        if (item.width != 0) {
+            EXPECT_EQ(geometry.width, item.width);
+            EXPECT_EQ(geometry.height, 200);
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(desktop.windows->sendKey("/Nowhere", 65, 30, false, false, 0, error));
+    EXPECT_EQ(error, "no window /Nowhere");
+}
+
+// Last in this program: the backend's connection of this thread is dead afterwards.
+TEST_F(X11DesktopInputTest, AServerThatGoesAwayFailsSendsWithoutEndingTheProcess) {
+    std::string error;
+    ASSERT_TRUE(desktop.keys->sendKey(65, 30, false, false, error)) << error;
+    ASSERT_TRUE(desktop.keys->sendKey(65, 30, false, true, error)) << error;
+    display.reset();
+    xvfb.stop();
+    EXPECT_FALSE(desktop.keys->sendKey(65, 30, false, false, error));
+    EXPECT_FALSE(error.empty());
+    int x = 0;
+    int y = 0;
+    EXPECT_FALSE(desktop.mouse->pointerPosition(x, y, error));
+}
+
+} // namespace
