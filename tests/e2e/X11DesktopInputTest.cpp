@@ -4,15 +4,18 @@
 // GoogleTest before the X headers, whose macros (None, Bool) break its declarations.
 #include <gtest/gtest.h>
 
+#include "../support/WaitUntil.h"
 #include "../support/XvfbServer.h"
 
 #include "platform/DesktopInput.h"
+#include "platform/GlobalInputCapture.h"
 #include "platform/KeyInjector.h"
 #include "platform/MouseInjector.h"
 #include "platform/WindowMessenger.h"
 
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -89,6 +92,40 @@ TEST_F(X11DesktopInputTest, WindowPathsFindTheirWindowsAndNothingElse) {
     std::string error;
     EXPECT_FALSE(desktop.windows->sendKey("/Nowhere", 65, 30, false, false, 0, error));
     EXPECT_EQ(error, "no window /Nowhere");
+}
+
+struct KeyCounter : Platform::GlobalInputCapture::Receiver {
+    void keyCaptured(const Platform::GlobalInputCapture::CapturedKey& key) override {
+        if (key.down)
+            ++presses;
+    }
+    void mouseButton(bool, int, int, int) override {}
+    void mouseMove(int, int) override {}
+    void mouseWheel(int, bool, int, int) override {}
+    std::atomic<int> presses{0};
+};
+
+TEST_F(X11DesktopInputTest, TheCaptureEndsWithItsServerAndStartsAnewWithTheNext) {
+    KeyCounter counter;
+    std::string error;
+    Platform::GlobalInputCapture& capture = *desktop.capture;
+    ASSERT_TRUE(capture.start(Platform::GlobalInputCapture::kKeys, &counter, error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(desktop.keys->sendKey(65, 30, false, false, error)) << error;
+    ASSERT_TRUE(desktop.keys->sendKey(65, 30, false, true, error)) << error;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return counter.presses.load() == 1; }));
+
+    display.reset();
+    xvfb.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(xvfb.start()) << xvfb.failure();
+    ::setenv("DISPLAY", xvfb.displayName().c_str(), 1);
+    ASSERT_TRUE(capture.start(Platform::GlobalInputCapture::kKeys, &counter, error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(desktop.keys->sendKey(66, 48, false, false, error)) << error;
+    ASSERT_TRUE(desktop.keys->sendKey(66, 48, false, true, error)) << error;
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return counter.presses.load() == 2; }));
+    capture.stop(Platform::GlobalInputCapture::kKeys);
 }
 
 // Last in this program: the backend's connection of this thread is dead afterwards.

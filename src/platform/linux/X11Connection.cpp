@@ -69,16 +69,22 @@ Display* threadDisplay(std::string& error) {
         error = "no X display (DISPLAY is not set): keys and mouse cannot be sent";
         return nullptr;
     }
-    installHandlers();
-    Display* display = XOpenDisplay(name);
+    Display* display = openSurvivingDisplay(name, &connection.dead);
     if (!display) {
         error =
             std::string("cannot open the X display ") + name + ": keys and mouse cannot be sent";
         return nullptr;
     }
     connection.display = display;
-    connection.dead = false;
-    XSetIOErrorExitHandler(display, onIoErrorExit, &connection.dead);
+    return display;
+}
+
+Display* openSurvivingDisplay(const char* name, bool* dead) {
+    installHandlers();
+    Display* display = XOpenDisplay(name);
+    *dead = false;
+    if (display)
+        XSetIOErrorExitHandler(display, onIoErrorExit, dead);
     return display;
 }
 

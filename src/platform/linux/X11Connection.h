@@ -12,6 +12,11 @@ namespace Platform {
 // leaves the connection dead and the next call tries to open a new one.
 Display* threadDisplay(std::string& error);
 
+// Opens a connection of the caller's own that survives the server going away: a lost connection
+// sets *dead (read it on the connection's thread) instead of ending the process. Null when the
+// display cannot be opened.
+Display* openSurvivingDisplay(const char* name, bool* dead);
+
 // Catches the X errors of the requests made between its construction and failed() on this
 // thread, instead of the default handler that ends the process.
 class X11ErrorTrap {

@@ -15,7 +15,8 @@ namespace Platform {
 // Global capture through the RECORD extension, on a thread of its own ("X input capture") with
 // two connections of its own (one to control the recording, one that receives it). Keys are
 // reported by scan code where the server uses evdev keycodes; a press of a key that is already
-// down is flagged as a repeat.
+// down is flagged as a repeat. When the server goes away the thread ends; the next start()
+// begins anew.
 class X11InputCapture final : public GlobalInputCapture {
 public:
     X11InputCapture() = default;
@@ -40,7 +41,8 @@ private:
     std::atomic<bool> keys_{false};
     std::atomic<bool> mouse_{false};
     std::atomic<bool> stopping_{false};
-    int wake_[2] = {-1, -1}; // a pipe that ends the thread's wait
+    std::atomic<bool> ended_{false}; // the thread ended by itself: the server went away
+    int wake_[2] = {-1, -1};         // a pipe that ends the thread's wait
     bool running_ = false;
     bool startDone_ = false;
     bool startOk_ = false;
