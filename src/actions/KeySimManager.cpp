@@ -71,9 +71,7 @@ bool KeySimManager::sendRawKey(uint16_t virtualKey, uint16_t scanCode, bool exte
     return sent;
 }
 
-bool KeySimManager::sendKey(const TKeyEvent& key, bool release, char32_t character,
-                            const VString& targetWindow) {
-    (void)character; // the target window's own layout turns the key into its character
+bool KeySimManager::sendKey(const TKeyEvent& key, bool release, const VString& targetWindow) {
     uint16_t virtualKey = key.virtualKey();
     uint16_t scanCode = key.scanCode();
     bool extended = key.isExtended();
@@ -121,7 +119,7 @@ bool KeySimManager::pressModifiers(uint32_t mask, uint32_t& sent, bool release,
         if (!release && (heldModifiers(targetWindow) & modifier.bits) != 0)
             continue;
         const TKeyEvent key(modifier.virtualKey, 0, false, release, TKeyEvent::kByVirtualKey);
-        ok = sendKey(key, release, 0, targetWindow) && ok;
+        ok = sendKey(key, release, targetWindow) && ok;
         sent |= modifier.generic;
     }
     return ok;
@@ -154,7 +152,7 @@ void KeySimManager::releaseAll() {
         heldModifiersPerTarget_.clear();
     }
     for (auto key = held.rbegin(); key != held.rend(); ++key)
-        sendKey(key->key, true, 0, key->targetWindow);
+        sendKey(key->key, true, key->targetWindow);
     std::lock_guard<std::mutex> hold(lock_);
     heldKeys_.clear();
     heldModifiers_ = 0;

@@ -20,10 +20,9 @@ class KeySimManager {
 public:
     static KeySimManager& instance();
 
-    // Presses or releases key; character goes with a typed character. An empty target window
-    // means the system input stream. False when the send failed.
-    bool sendKey(const TKeyEvent& key, bool release, char32_t character,
-                 const Vorn::VString& targetWindow);
+    // Presses or releases key. An empty target window means the system input stream; a target
+    // window's own keyboard layout turns the key into its character. False when the send failed.
+    bool sendKey(const TKeyEvent& key, bool release, const Vorn::VString& targetWindow);
     // Presses (or releases) Shift, Ctrl, Alt, Windows and Fn where mask names them (generic,
     // left or right bit); when pressing, one already held is skipped. The generic bits of the
     // modifiers sent are added to sent.

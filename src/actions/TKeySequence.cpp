@@ -20,11 +20,10 @@ constexpr const char* kTargetWindowElement = "WindowsTargetWindow";
 } // namespace
 
 TKeySequence::TKeySequence(const TKeySequence& other)
-    : events_(other.events_), option_(other.option_), targetWindow_(other.targetWindow_) {}
+    : events_(other.events_), targetWindow_(other.targetWindow_) {}
 
 TKeySequence& TKeySequence::operator=(const TKeySequence& other) {
     if (this != &other) {
-        option_ = other.option_;
         targetWindow_ = other.targetWindow_;
         events_ = other.events_;
         changed();
@@ -122,13 +121,13 @@ bool TKeySequence::send() const {
             uint32_t pressed = 0;
             ok = keys.pressModifiers(entry.modifiers(), pressed, false, targetWindow_) && ok;
             const TKeyEvent key(entry.virtualKey, 0, false, false, TKeyEvent::kByVirtualKey);
-            ok = keys.sendKey(key, false, event.character(), targetWindow_) && ok;
-            ok = keys.sendKey(key, true, event.character(), targetWindow_) && ok;
+            ok = keys.sendKey(key, false, targetWindow_) && ok;
+            ok = keys.sendKey(key, true, targetWindow_) && ok;
             uint32_t released = 0;
             ok = keys.pressModifiers(pressed, released, true, targetWindow_) && ok;
             continue;
         }
-        ok = keys.sendKey(event, event.isRelease(), 0, targetWindow_) && ok;
+        ok = keys.sendKey(event, event.isRelease(), targetWindow_) && ok;
         if (!event.isRelease()) {
             stillDown[index] = true;
             continue;
@@ -142,7 +141,7 @@ bool TKeySequence::send() const {
     }
     for (size_t index = events_.size(); index-- > 0;) {
         if (stillDown[index])
-            ok = keys.sendKey(events_[index], true, 0, targetWindow_) && ok;
+            ok = keys.sendKey(events_[index], true, targetWindow_) && ok;
     }
     return ok;
 }

@@ -69,7 +69,6 @@ private:
 
     ChangeListener* listener_ = nullptr;
     std::vector<TKeyEvent> events_;
-    int option_ = 0;
     Vorn::VString targetWindow_;
 };
 

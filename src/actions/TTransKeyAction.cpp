@@ -484,7 +484,7 @@ bool TTransKeyAction::execute(TTransContext& context) {
         case kDownOnly: {
             const VString name = repeatTimerName();
             Vorn::VTimerManager::stopTimersByName(name);
-            ok = simulation.sendKey(first, false, 0, target);
+            ok = simulation.sendKey(first, false, target);
             if (repeat_) {
                 if (!repeatTimer_)
                     repeatTimer_ = std::make_unique<Vorn::VTimer>(this, 1000, true, name);
@@ -498,7 +498,7 @@ bool TTransKeyAction::execute(TTransContext& context) {
         }
         case kUpOnly:
             Vorn::VTimerManager::stopTimersByName(repeatTimerName());
-            ok = simulation.sendKey(first, true, 0, target);
+            ok = simulation.sendKey(first, true, target);
             break;
         default:
             ok = keys_.send();
@@ -519,7 +519,7 @@ void TTransKeyAction::timerFired(Vorn::VTimer* timer) {
     (void)timer;
     if (keys_.isEmpty() || outputSuppressed(targetWindow()))
         return;
-    KeySimManager::instance().sendKey(keys_.events().front(), false, 0, targetWindow());
+    KeySimManager::instance().sendKey(keys_.events().front(), false, targetWindow());
 }
 
 int TTransKeyAction::getType() const {

@@ -211,8 +211,8 @@ TEST(KeySequenceSending, ReleaseAllLeavesNoKeyDown) {
     Tr::KeySimManager& keys = Tr::KeySimManager::instance();
     const TKeyEvent shift(16, 0, false, false, TKeyEvent::kByVirtualKey);
     const TKeyEvent a(65, 0, false, false, TKeyEvent::kByVirtualKey);
-    ASSERT_TRUE(keys.sendKey(shift, false, 0, VString()));
-    ASSERT_TRUE(keys.sendKey(a, false, 0, VString()));
+    ASSERT_TRUE(keys.sendKey(shift, false, VString()));
+    ASSERT_TRUE(keys.sendKey(a, false, VString()));
     desktop.fake.clearEvents();
     keys.releaseAll();
     keys.releaseAll(); // nothing is held any more
