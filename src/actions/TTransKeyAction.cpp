@@ -488,7 +488,7 @@ bool TTransKeyAction::execute(TTransContext& context) {
             if (repeat_) {
                 if (!repeatTimer_)
                     repeatTimer_ = std::make_unique<Vorn::VTimer>(this, 1000, true, name);
-                else
+                else if (!(repeatTimer_->getName() == name)) // the key was edited; timer stopped
                     repeatTimer_->setName(name);
                 repeatTimer_->setInitialDelay(repeatDelay_);
                 repeatTimer_->setPeriod(std::max(1000 / repeatSpeed_, 1));
