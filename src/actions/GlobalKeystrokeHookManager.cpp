@@ -16,20 +16,21 @@ GlobalKeystrokeHookManager& GlobalKeystrokeHookManager::instance() {
 }
 
 void GlobalKeystrokeHookManager::connect(TTransEngine* engine) {
+    if (TTransEngine* linked = engine_.load(); linked && linked != engine)
+        disconnect(linked);
     engine_.store(engine);
     engine->presetHandler().addRawListener(this);
     engine->globals().addEnabledListener(this);
     update(&engine->presetHandler());
 }
 
-void GlobalKeystrokeHookManager::disconnect() {
-    TTransEngine* engine = nullptr;
+void GlobalKeystrokeHookManager::disconnect(TTransEngine* engine) {
     {
         std::lock_guard<std::mutex> hold(engineLock_);
-        engine = engine_.exchange(nullptr);
+        TTransEngine* linked = engine;
+        if (!engine || !engine_.compare_exchange_strong(linked, nullptr))
+            return;
     }
-    if (!engine)
-        return;
     engine->presetHandler().removeRawListener(this);
     engine->globals().removeEnabledListener(this);
     setRegistered(false);

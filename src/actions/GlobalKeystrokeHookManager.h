@@ -26,10 +26,12 @@ class GlobalKeystrokeHookManager : public MsgCapture_KeyListener,
 public:
     static GlobalKeystrokeHookManager& instance();
 
-    // Links the engine; captures while its presets need it. The engine outlives the link.
+    // Links the engine; captures while its presets need it. The engine outlives the link. One
+    // engine at a time: a second link replaces the first.
     void connect(TTransEngine* engine);
-    // Ends the link before the engine goes away: waits for a keystroke being processed.
-    void disconnect();
+    // Ends the link of this engine, if it is the linked one, before the engine goes away: waits
+    // for a keystroke being processed.
+    void disconnect(TTransEngine* engine);
 
     void keyEvent(const CapturedKeyRecord& record) override;
 

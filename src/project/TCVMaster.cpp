@@ -207,7 +207,7 @@ void TCVMaster::unwireListeners() {
     midiManager_->removeDeviceControlListener(this);
     midiManager_->connectEngine(nullptr);
     // Before the engine goes: no captured key may reach it, and no key it pressed stays down.
-    GlobalKeystrokeHookManager::instance().disconnect();
+    GlobalKeystrokeHookManager::instance().disconnect(engine_.get());
     if (engine_)
         engine_->presetHandler().removeRawListener(this);
     wired_ = false;

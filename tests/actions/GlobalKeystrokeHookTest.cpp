@@ -36,7 +36,7 @@ protected:
         preset->setActive(true);
     }
     ~GlobalKeystrokeHookTest() override {
-        GlobalKeystrokeHookManager::instance().disconnect();
+        GlobalKeystrokeHookManager::instance().disconnect(engine.get());
         engine.reset();
     }
 
@@ -58,12 +58,12 @@ TEST_F(GlobalKeystrokeHookTest, CapturesOnlyWhileAPresetHasAnIncomingKeystrokeTr
     translator("MID1903Cpp", "KAM10000KSQ10002042242");
     GlobalKeystrokeHookManager::instance().connect(engine.get());
     EXPECT_FALSE(desktop.fake.capturing(GlobalInputCapture::kKeys));
-    GlobalKeystrokeHookManager::instance().disconnect();
+    GlobalKeystrokeHookManager::instance().disconnect(engine.get());
 
     translator("KAM10000KSQ10004011041241211", "KAM10000KSQ10002042242");
     GlobalKeystrokeHookManager::instance().connect(engine.get());
     EXPECT_TRUE(desktop.fake.capturing(GlobalInputCapture::kKeys));
-    GlobalKeystrokeHookManager::instance().disconnect();
+    GlobalKeystrokeHookManager::instance().disconnect(engine.get());
     EXPECT_FALSE(desktop.fake.capturing(GlobalInputCapture::kKeys));
 }
 
