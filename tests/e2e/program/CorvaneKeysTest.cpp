@@ -78,7 +78,7 @@ std::vector<std::string> texts(const std::vector<Seen>& seen, Window window) {
 Window makeWindow(Display* display, const char* className, int x, int y) {
     const int screen = DefaultScreen(display);
     const Window window =
-        XCreateSimpleWindow(display, RootWindow(display, screen), x, y, 300, 200, 0,
+        XCreateSimpleWindow(display, RootWindow(display, screen), x, y, 400, 300, 0,
                             BlackPixel(display, screen), WhitePixel(display, screen));
     XClassHint hint{const_cast<char*>("corvane-test"), const_cast<char*>(className)};
     XSetClassHint(display, window, &hint);
@@ -188,7 +188,7 @@ constexpr const char* kTextHi =
 
 TEST_F(CorvaneKeysTest, TextPhysicalKeysAndATargetWindowGetExactlyTheirKeys) {
     const Window focused = makeWindow(d(), "CorvaneFocus", 0, 0);
-    const Window target = makeWindow(d(), "CorvaneTarget", 400, 0);
+    const Window target = makeWindow(d(), "CorvaneTarget", 500, 0);
     focus(focused);
     ASSERT_TRUE(runProject(
         translator(0, "MID1903Cpp", kTextHi) +
@@ -302,7 +302,7 @@ TEST_F(CorvaneKeysTest, AHeldKeyRepeatsUntilReleasedAndNoKeyStaysDownAtTheEnd) {
 
 TEST_F(CorvaneKeysTest, MousePositionsClampClicksAndWheelsReachTheWindow) {
     const Window window = makeWindow(d(), "CorvaneMouse", 0, 0);
-    ASSERT_TRUE(runProject(translator(0, "MID1903Cpp", "Mse10100640096") + // Position 100,150
+    ASSERT_TRUE(runProject(translator(0, "MID1903Cpp", "Mse101006400C8") + // Position 100,200
                            translator(1, "MID1903Epp", "Mse2017000:-5") +  // off the screen
                            translator(2, "MID19040pp", "Mse10202") +       // right click
                            translator(3, "MID19041pp", "Mse1050078") +     // wheel forward
@@ -318,15 +318,15 @@ TEST_F(CorvaneKeysTest, MousePositionsClampClicksAndWheelsReachTheWindow) {
         return std::make_pair(x, y);
     };
     peer.say("90 3C 40");
-    EXPECT_TRUE(waitUntil([&] { return pointer() == std::make_pair(100, 150); })) << log();
+    EXPECT_TRUE(waitUntil([&] { return pointer() == std::make_pair(100, 200); })) << log();
     peer.say("90 45 40");
-    EXPECT_TRUE(waitUntil([&] { return pointer() == std::make_pair(105, 157); })) << log();
+    EXPECT_TRUE(waitUntil([&] { return pointer() == std::make_pair(105, 207); })) << log();
     peer.say("90 3E 40");
     const int width = DisplayWidth(d(), DefaultScreen(d()));
     EXPECT_TRUE(waitUntil([&] { return pointer() == std::make_pair(width - 1, 0); })) << log();
 
     peer.say("90 3C 40"); // back over the window
-    ASSERT_TRUE(waitUntil([&] { return pointer() == std::make_pair(100, 150); }));
+    ASSERT_TRUE(waitUntil([&] { return pointer() == std::make_pair(100, 200); }));
     peer.say("90 40 40");
     peer.say("90 41 40");
     peer.say("90 43 40");
