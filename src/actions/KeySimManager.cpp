@@ -144,6 +144,7 @@ void KeySimManager::forgetEchoes() {
 }
 
 void KeySimManager::releaseAll() {
+    releaseCount_.fetch_add(1); // first, so that no repeat presses again after the release
     std::vector<HeldKey> held;
     {
         std::lock_guard<std::mutex> hold(lock_);

@@ -3,6 +3,7 @@
 #include "actions/TKeyEvent.h"
 #include "foundation/VString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -28,8 +29,11 @@ public:
     // modifiers sent are added to sent.
     bool pressModifiers(uint32_t mask, uint32_t& sent, bool release,
                         const Vorn::VString& targetWindow);
-    // Releases every key and modifier held in the system input stream and in target windows.
+    // Releases every key and modifier held in the system input stream and in target windows,
+    // and ends every key repeat started before (see releaseCount()).
     void releaseAll();
+    // How often releaseAll() ran: a key repeat started at another count has been ended.
+    uint64_t releaseCount() const { return releaseCount_.load(); }
     // True, once, for a captured key that is the echo of a key this manager injected into the
     // system input stream less than a second ago: the engine must not take its own keys as input.
     bool takeOwnEcho(uint16_t scanCode, bool extended, bool down);
@@ -51,6 +55,7 @@ private:
     uint32_t heldModifiers_ = 0;
     std::map<Vorn::VString, uint32_t> heldModifiersPerTarget_;
     std::vector<HeldKey> heldKeys_;
+    std::atomic<uint64_t> releaseCount_{0};
     struct Echo {
         uint16_t scanCode;
         bool extended;

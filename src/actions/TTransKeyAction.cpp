@@ -490,6 +490,7 @@ bool TTransKeyAction::execute(TTransContext& context) {
                     repeatTimer_ = std::make_unique<Vorn::VTimer>(this, 1000, true, name);
                 else if (!(repeatTimer_->getName() == name)) // the key was edited; timer stopped
                     repeatTimer_->setName(name);
+                repeatReleaseCount_.store(simulation.releaseCount());
                 repeatTimer_->setInitialDelay(repeatDelay_);
                 repeatTimer_->setPeriod(std::max(1000 / repeatSpeed_, 1));
                 repeatTimer_->start();
@@ -516,10 +517,15 @@ bool TTransKeyAction::execute(TTransContext& context) {
 }
 
 void TTransKeyAction::timerFired(Vorn::VTimer* timer) {
-    (void)timer;
+    KeySimManager& simulation = KeySimManager::instance();
+    // Every held key was released (processing off, shutdown): the repeat ends with it.
+    if (simulation.releaseCount() != repeatReleaseCount_.load()) {
+        timer->stop();
+        return;
+    }
     if (keys_.isEmpty() || outputSuppressed(targetWindow()))
         return;
-    KeySimManager::instance().sendKey(keys_.events().front(), false, targetWindow());
+    simulation.sendKey(keys_.events().front(), false, targetWindow());
 }
 
 int TTransKeyAction::getType() const {

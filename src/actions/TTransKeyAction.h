@@ -95,6 +95,7 @@ private:
     int repeatSpeed_ = kDefaultRepeatSpeed;
     LegacyForm legacyForm_ = kNoLegacyForm;
     std::unique_ptr<Vorn::VTimer> repeatTimer_;
+    std::atomic<uint64_t> repeatReleaseCount_{0}; // the key simulation's count at the start
     // Incoming matching state.
     std::vector<TKeyEvent> heldKeys_;
     size_t progress_ = 0;

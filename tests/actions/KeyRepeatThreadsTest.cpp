@@ -48,4 +48,21 @@ TEST(KeyRepeat, RepeatsAfterTheDelayUntilAKeyUpActionStopsIt) {
     EXPECT_EQ(desktop.fake.events().back(), "key 65 up");
 }
 
+// Processing switched off or the engine stopping releases every key: a repeating key stays up.
+TEST(KeyRepeat, ReleasingEveryKeyEndsTheRepeat) {
+    FakeDesktop desktop;
+    Tr::TGlobalTranslateParams globals;
+    int32_t locals[Tr::kLocalVariableCount] = {};
+    Tr::TTransContext context{&globals, 0, nullptr, 0, nullptr, locals};
+    TTransKeyAction down(false);
+    down.fromString("KAM2110A0000KSQ10001041"); // at once, every 100 ms
+    ASSERT_TRUE(down.execute(context));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Tr::KeySimManager::instance().releaseAll();
+    const size_t released = desktop.fake.events().size();
+    EXPECT_EQ(desktop.fake.events().back(), "key 65 up");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(desktop.fake.events().size(), released);
+}
+
 } // namespace
