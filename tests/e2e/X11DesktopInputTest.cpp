@@ -18,8 +18,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,48 @@ TEST_F(X11DesktopInputTest, TheCaptureEndsWithItsServerAndStartsAnewWithTheNext)
     ASSERT_TRUE(desktop.keys->sendKey(66, 48, false, true, error)) << error;
     EXPECT_TRUE(TestSupport::waitUntil([&] { return counter.presses.load() == 2; }));
     capture.stop(Platform::GlobalInputCapture::kKeys);
+}
+
+struct MouseRecorder : Platform::GlobalInputCapture::Receiver {
+    void keyCaptured(const Platform::GlobalInputCapture::CapturedKey&) override {}
+    void mouseButton(bool pressed, int button, int, int) override {
+        add("button " + std::to_string(button) + (pressed ? " down" : " up"));
+    }
+    void mouseMove(int x, int y) override {
+        add("move " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void mouseWheel(int delta, bool vertical, int, int) override {
+        add("wheel " + std::to_string(delta) + (vertical ? " vertical" : " horizontal"));
+    }
+    void add(const std::string& line) {
+        std::lock_guard<std::mutex> hold(lock);
+        lines.push_back(line);
+    }
+    std::vector<std::string> seen() {
+        std::lock_guard<std::mutex> hold(lock);
+        return lines;
+    }
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+TEST_F(X11DesktopInputTest, TheMouseCaptureSeesMovesButtonsAndWheels) {
+    MouseRecorder recorder;
+    std::string error;
+    Platform::GlobalInputCapture& capture = *desktop.capture;
+    ASSERT_TRUE(capture.start(Platform::GlobalInputCapture::kMouse, &recorder, error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Platform::MouseInjector& mouse = *desktop.mouse;
+    ASSERT_TRUE(mouse.moveTo(40, 50, error)) << error;
+    ASSERT_TRUE(mouse.button(1, true, error) && mouse.button(1, false, error)) << error;
+    ASSERT_TRUE(mouse.button(4, true, error) && mouse.button(4, false, error)) << error;
+    ASSERT_TRUE(mouse.wheel(-2, true, error) && mouse.wheel(1, false, error)) << error;
+    const std::vector<std::string> expected = {
+        "move 40 50",  "button 1 down",       "button 1 up",         "button 4 down",
+        "button 4 up", "wheel -120 vertical", "wheel -120 vertical", "wheel 120 horizontal"};
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return recorder.seen().size() >= expected.size(); }));
+    EXPECT_EQ(recorder.seen(), expected);
+    capture.stop(Platform::GlobalInputCapture::kMouse);
 }
 
 // Last in this program: the backend's connection of this thread is dead afterwards.
