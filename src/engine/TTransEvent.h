@@ -13,7 +13,11 @@ constexpr int kLocalVariableCount = 10;
 // The keystroke of a keystroke event; every other event has key kNoKey.
 struct TKeyEventRecord {
     static constexpr uint16_t kNoKey = 0xFFFF;
-    uint16_t key;
+    uint16_t key;      // virtual key; 256 for Num Enter
+    uint16_t scanCode; // set-1 scan code, 0 when unknown
+    uint8_t extended;  // 1: an extended (E0) key
+    uint8_t down;      // 1 pressed, 0 released
+    uint8_t repeat;    // 1: the key was already down (auto-repeat)
 };
 
 // The record every input source hands to the engine. Plain and of fixed size: it is copied by

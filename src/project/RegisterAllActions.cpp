@@ -1,6 +1,8 @@
 #include "project/RegisterAllActions.h"
 
 #include "actions/RegisterProgramActions.h"
+#include "actions/TTransKeyAction.h"
+#include "actions/TTransMouseAction.h"
 #include "engine/TActionRegistry.h"
 #include "midi/TTransMidiAction.h"
 
@@ -10,6 +12,8 @@ void registerAllActions() {
     registerEngineActions();
     registerMidiActions();
     registerProgramActions();
+    registerKeyActions();
+    registerMouseActions();
 }
 
 } // namespace Tr

@@ -2,6 +2,7 @@
 
 #include "foundation/VException.h"
 
+#include "actions/GlobalKeystrokeHookManager.h"
 #include "devices/DeviceTypes.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTTManager.h"
@@ -192,6 +193,7 @@ void TCVMaster::wireListeners() {
     engine_->presetHandler().addRawListener(this);
     midiManager_->addDeviceControlListener(this);
     midiManager_->connectEngine(engine_.get());
+    GlobalKeystrokeHookManager::instance().connect(engine_.get());
     wired_ = true;
 }
 
@@ -205,6 +207,8 @@ void TCVMaster::unwireListeners() {
         return;
     midiManager_->removeDeviceControlListener(this);
     midiManager_->connectEngine(nullptr);
+    // Before the engine goes: no captured key may reach it, and no key it pressed stays down.
+    GlobalKeystrokeHookManager::instance().disconnect(engine_.get());
     if (engine_)
         engine_->presetHandler().removeRawListener(this);
     wired_ = false;

@@ -236,6 +236,40 @@ TEST(CorvaneCommand, ExportPrintsTheProjectText) {
     EXPECT_EQ(result.out, readFile(kFixtures / "good.export.txt"));
 }
 
+// Keystroke and mouse actions, incoming ones too: described by export, silent in check, and
+// written back by convert exactly as they were stored.
+TEST(CorvaneCommand, KeyAndMouseActionsAreExportedCheckedAndConverted) {
+    const std::string project = fixture("translate/keys-and-mouse.crvp");
+    const Result exported = run("export " + project);
+    EXPECT_EQ(exported.status, 0);
+    for (const char* line :
+         {"Outgoing: Physical Keys: Ctrl(A)\n", "Outgoing: Key down: A [repeat active]\n",
+          "Outgoing: Text: H i\n", "Outgoing: Mouse move to X=100 Y=150\n",
+          "Outgoing: mouse wheel 10 (forward)\n", "Incoming: Physical Keys: Ctrl(A)\n",
+          "Incoming: Physical Keys: A\n"})
+        EXPECT_NE(exported.out.find(line), std::string::npos) << line;
+    const Result checked = run("check " + project);
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_EQ(checked.out.find("ERROR"), std::string::npos) << checked.out;
+    EXPECT_EQ(checked.err.find("ERROR"), std::string::npos) << checked.err;
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvane-keys-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "out.crvp").string();
+    ASSERT_EQ(run("convert " + project + " '" + out + "'").status, 0);
+    const std::string written = readFile(out);
+    const std::string original = readFile(kFixtures / "translate/keys-and-mouse.crvp");
+    for (const char* key : {"Outgoing0=", "Outgoing1=", "Outgoing2=", "Outgoing3=", "Outgoing4=",
+                            "Incoming5=", "Incoming6="}) {
+        const size_t at = original.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        const std::string line = original.substr(at, original.find('\n', at) - at + 1);
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CorvaneCommand, ConvertWritesTheProjectAgainAndKeepsWhatItCannotReplace) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("corvane-convert-" + std::to_string(::getpid()));

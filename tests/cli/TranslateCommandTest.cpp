@@ -27,6 +27,11 @@ TEST(TranslateCommand, PrintsWhatEachProjectMakesOfTheInput) {
         {"rules.crvp", "", "250 90 4C 3F\n"},
         {"delay.crvp", "", "250 B0 3C 40\n500 B0 40 7F\n"},
         {"action.crvp", "", "100 ACTION Unknown Action: Zzzz press F5\n"},
+        // keys and mouse are only described; the held key starts no repeat timer
+        {"keys-and-mouse.crvp", "",
+         "0 ACTION Physical Keys: Ctrl(A)\n100 ACTION Key down: A [repeat active]\n"
+         "250 ACTION Text: H i\n500 ACTION Mouse move to X=100 Y=150\n"
+         "500 ACTION mouse wheel 10 (forward)\n"},
         // four firings 250 ms apart, the first at once; the run ends when nothing is pending
         {"timer.crvp", "", "0 99 26 64\n250 99 26 64\n500 99 26 64\n750 99 26 64\n"},
         // an endless timer runs until --tail ms after the last input event (500 + 300)

@@ -27,9 +27,12 @@ struct ActionKind {
     int type;
 };
 constexpr ActionKind kActionKinds[] = {
-    {"MID1", Tr::kTypeMidi},  {"MID2", Tr::kTypeMidi},         {"MID3", Tr::kTypeMidi},
-    {"Tim0", Tr::kTypeTimer}, {"Pres", Tr::kTypePresetChange}, {"EnDi", Tr::kTypeEnable},
-    {"None", Tr::kTypeNone},  {"ExF1", Tr::kTypeExecuteFile},  {"ApSc", Tr::kTypeAppleScript},
+    {"MID1", Tr::kTypeMidi},        {"MID2", Tr::kTypeMidi},         {"MID3", Tr::kTypeMidi},
+    {"Tim0", Tr::kTypeTimer},       {"Pres", Tr::kTypePresetChange}, {"EnDi", Tr::kTypeEnable},
+    {"None", Tr::kTypeNone},        {"KAM1", Tr::kTypeKeystroke},    {"KAM2", Tr::kTypeKeystroke},
+    {"KAM3", Tr::kTypeKeystroke},   {"KSQ1", Tr::kTypeKeystroke},    {"Key ", Tr::kTypeKeystroke},
+    {"Mse1", Tr::kTypeMouse},       {"Mse2", Tr::kTypeMouse},        {"Mse3", Tr::kTypeMouse},
+    {"ExF1", Tr::kTypeExecuteFile}, {"ApSc", Tr::kTypeAppleScript},
 };
 
 // Each registry check runs in a child process of its own, where nothing was registered before
