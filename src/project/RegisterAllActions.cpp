@@ -1,5 +1,6 @@
 #include "project/RegisterAllActions.h"
 
+#include "devices/SerialPortAction.h"
 #include "engine/TActionRegistry.h"
 #include "midi/TTransMidiAction.h"
 
@@ -8,6 +9,7 @@ namespace Tr {
 void registerAllActions() {
     registerEngineActions();
     registerMidiActions();
+    registerSerialActions();
 }
 
 } // namespace Tr

@@ -3,6 +3,8 @@
 #include "foundation/VException.h"
 
 #include "devices/DeviceTypes.h"
+#include "devices/SerialEngineLink.h"
+#include "devices/SerialPortManager.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTTManager.h"
 #include "engine/TTransList.h"
@@ -77,6 +79,13 @@ TCVMaster::TCVMaster(const Options& options)
     registerAllActions();
     engine_ = std::make_unique<TTransEngine>(options.engine);
     engine_->globals().setProjectOpener(this);
+    if (options.serialLines) {
+        serialPorts_ = SerialPortManager::registered();
+        if (!serialPorts_)
+            serialPorts_ = static_cast<SerialPortManager*>(deviceTypes_->addFactory(
+                std::make_unique<SerialPortFactory>(*options.serialLines)));
+        serialLink_ = std::make_unique<SerialEngineLink>(*engine_, engine_->globals());
+    }
     projectFile_ = std::make_unique<TProjectFile>(engine_->presetHandler(), router_, *files_);
     currentMaster.store(this);
 }
@@ -191,6 +200,8 @@ void TCVMaster::wireListeners() {
     engine_->presetHandler().addRawListener(this);
     midiManager_->addDeviceControlListener(this);
     midiManager_->connectEngine(engine_.get());
+    if (serialPorts_)
+        serialPorts_->setDataSink(serialLink_.get());
     wired_ = true;
 }
 
@@ -204,6 +215,8 @@ void TCVMaster::unwireListeners() {
         return;
     midiManager_->removeDeviceControlListener(this);
     midiManager_->connectEngine(nullptr);
+    if (serialPorts_)
+        serialPorts_->setDataSink(nullptr);
     if (engine_)
         engine_->presetHandler().removeRawListener(this);
     wired_ = false;

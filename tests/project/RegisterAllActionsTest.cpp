@@ -29,7 +29,7 @@ struct ActionKind {
 constexpr ActionKind kActionKinds[] = {
     {"MID1", Tr::kTypeMidi},  {"MID2", Tr::kTypeMidi},         {"MID3", Tr::kTypeMidi},
     {"Tim0", Tr::kTypeTimer}, {"Pres", Tr::kTypePresetChange}, {"EnDi", Tr::kTypeEnable},
-    {"None", Tr::kTypeNone},
+    {"None", Tr::kTypeNone},  {"SerP", Tr::kTypeSerialPort},
 };
 
 // Each registry check runs in a child process of its own, where nothing was registered before
