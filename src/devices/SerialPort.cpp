@@ -208,12 +208,16 @@ void SerialPort::run(Vorn::VThread* thread) {
     if (!line)
         return;
     const char* portName = name().c_str();
-    // Boards that reset on DTR (many microcontroller boards do) start afresh with the port.
-    if (line->setDtr(false) == Platform::SerialLine::kModemFailed)
+    // Boards that reset on DTR (many microcontroller boards do) start afresh with the port. A
+    // line without modem lines (a pseudo-terminal) has no pulse to give.
+    const Platform::SerialLine::ModemResult cleared = line->setDtr(false);
+    if (cleared == Platform::SerialLine::kModemFailed)
         Vorn::reportError("Serial Port %s: serial port clear DTR", portName);
-    thread->waitForWake(kDtrPulseMillis);
-    if (line->setDtr(true) == Platform::SerialLine::kModemFailed)
-        Vorn::reportError("Serial Port %s: serial port set DTR", portName);
+    if (cleared != Platform::SerialLine::kNoModemLines) {
+        thread->waitForWake(kDtrPulseMillis);
+        if (line->setDtr(true) == Platform::SerialLine::kModemFailed)
+            Vorn::reportError("Serial Port %s: serial port set DTR", portName);
+    }
     std::vector<uint8_t> buffer(size_t(settings().bufferSize) + 1);
     const int size = int(buffer.size()) - 1;
     while (!thread->isStopRequested()) {
@@ -257,9 +261,13 @@ void SerialPort::lineLost(const Platform::SerialLine* line) {
 void SerialPort::deliver(const uint8_t* bytes, int count) {
     {
         Vorn::ScopedLock hold(&listenersLock_);
-        // By index: a listener may remove itself meanwhile.
+        ++delivering_;
         for (size_t i = 0; i < listeners_.size(); ++i)
-            listeners_[i]->dataReceived(this, bytes, count);
+            if (Listener* listener = listeners_[i])
+                listener->dataReceived(this, bytes, count);
+        if (--delivering_ == 0)
+            listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr),
+                             listeners_.end());
     }
     serialManager().portData(this, bytes, count);
 }
@@ -271,8 +279,16 @@ void SerialPort::addListener(Listener* listener) {
 }
 
 void SerialPort::removeListener(Listener* listener) {
+    // Another thread waits here until a delivery ends; the delivering thread itself (a listener
+    // leaving from its call) only blanks its entry, so the others are still called.
     Vorn::ScopedLock hold(&listenersLock_);
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+    const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (found == listeners_.end())
+        return;
+    if (delivering_ > 0)
+        *found = nullptr;
+    else
+        listeners_.erase(found);
 }
 
 void SerialPort::setPresent(bool present) {

@@ -91,7 +91,8 @@ private:
     std::atomic<bool> outputOpen_{false};
     std::atomic<bool> failureReported_{false};
     Vorn::VLock listenersLock_;
-    std::vector<Listener*> listeners_;
+    std::vector<Listener*> listeners_; // null: left during a delivery
+    int delivering_ = 0;               // guarded by listenersLock_
     Vorn::VThread reader_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/fake/FakeSerialLines.h"
 
 #include <chrono>
+#include <utility>
 
 namespace Platform {
 
