@@ -39,7 +39,7 @@ VString outgoingBytesText(const std::vector<uint8_t>& bytes) {
     VString text = count < 4 ? VString("Serial: ") : VString::format("Serial %d bytes: ", count);
     if (count <= kLoggedBytes + 1)
         return text + SerialData::hexText(bytes.data(), count, count);
-    return text + SerialData::hexText(bytes.data(), count, kLoggedBytes) + " ..." +
+    return text + SerialData::hexText(bytes.data(), count, kLoggedBytes) + " ... " +
            SerialData::hexText(bytes.data() + count - 1, 1, 1);
 }
 

@@ -56,6 +56,15 @@ void release(Device* device, bool input, bool output) {
         closeOutput = output && count.output > 0 && --count.output == 0;
         if (count.input == 0 && count.output == 0)
             counts().erase(found);
+        // An alias and its port (or two aliases of one port) share the port: a direction
+        // another of them still uses stays open.
+        const Device* port = device->resolve();
+        for (const auto& [other, otherCount] : counts()) {
+            if (other == device || !port || other->resolve() != port)
+                continue;
+            closeInput = closeInput && otherCount.input == 0;
+            closeOutput = closeOutput && otherCount.output == 0;
+        }
     }
     if (closeInput || closeOutput)
         device->close(closeInput, closeOutput);
