@@ -64,6 +64,12 @@ void SerialPortManager::enumerate() {
     }
 }
 
+Device* SerialPortManager::port(const Vorn::VString& name) {
+    if (Device* known = find(name))
+        return known->isAlias() ? nullptr : known;
+    return add(createAbsentDevice(name));
+}
+
 std::unique_ptr<Device> SerialPortManager::createAbsentDevice(const Vorn::VString& name) {
     return std::make_unique<SerialPort>(this, name, false);
 }

@@ -27,6 +27,8 @@ public:
     ~SerialPortManager() override;
 
     Platform::SerialLines& lines() const { return lines_; }
+    // The port of that name (not an alias), made absent when it is not known yet.
+    Device* port(const Vorn::VString& name);
     // Null: received data goes to the ports' listeners only. Returns once no reader is inside
     // the previous sink any more.
     void setDataSink(SerialPort::Listener* sink);

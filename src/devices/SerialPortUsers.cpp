@@ -26,9 +26,9 @@ std::map<Device*, Counts>& counts() {
 
 } // namespace
 
-void use(Device* device, bool input, bool output) {
+bool use(Device* device, bool input, bool output) {
     if (!device)
-        return;
+        return false;
     bool openInput = false;
     bool openOutput = false;
     {
@@ -39,6 +39,9 @@ void use(Device* device, bool input, bool output) {
     }
     if (openInput || openOutput)
         device->open(openInput, openOutput);
+    const int state = device->state();
+    return (!input || state == Device::kOpen || state == Device::kInputOpen) &&
+           (!output || state == Device::kOpen || state == Device::kOutputOpen);
 }
 
 void release(Device* device, bool input, bool output) {

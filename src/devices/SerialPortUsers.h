@@ -10,7 +10,8 @@ class Device;
 // Threads: any thread; the counts are guarded.
 namespace SerialPortUsers {
 
-void use(Device* device, bool input, bool output);
+// True when the device is open in those directions afterwards.
+bool use(Device* device, bool input, bool output);
 void release(Device* device, bool input, bool output);
 
 } // namespace SerialPortUsers

@@ -4,6 +4,7 @@
 
 #include "devices/DeviceTypes.h"
 #include "devices/SerialEngineLink.h"
+#include "devices/SerialMIDIFactory.h"
 #include "devices/SerialPortManager.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTTManager.h"
@@ -85,6 +86,8 @@ TCVMaster::TCVMaster(const Options& options)
             serialPorts_ = static_cast<SerialPortManager*>(deviceTypes_->addFactory(
                 std::make_unique<SerialPortFactory>(*options.serialLines)));
         serialLink_ = std::make_unique<SerialEngineLink>(*engine_, engine_->globals());
+        serialMidi_ = std::make_unique<SerialMIDIFactory>(*serialPorts_, midiManager_);
+        midiManager_->addFactory(serialMidi_.get());
     }
     projectFile_ = std::make_unique<TProjectFile>(engine_->presetHandler(), router_, *files_);
     currentMaster.store(this);

@@ -34,6 +34,7 @@ namespace Tr {
 class DeviceManager;
 class DeviceTypes;
 class SerialEngineLink;
+class SerialMIDIFactory;
 class SerialPortManager;
 struct CommandLineParameter;
 class MIDIRouter;
@@ -339,6 +340,7 @@ private:
     std::unique_ptr<VMIDIFactory> virtualPorts_; // when the options give a library
     SerialPortManager* serialPorts_ = nullptr;   // when the options give serial lines
     std::unique_ptr<SerialEngineLink> serialLink_;
+    std::unique_ptr<SerialMIDIFactory> serialMidi_;
     std::unique_ptr<TTransEngine> engine_;
     std::unique_ptr<TProjectFile> projectFile_;
     bool wired_ = false;

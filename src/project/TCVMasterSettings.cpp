@@ -3,6 +3,7 @@
 #include "project/TCVMaster.h"
 
 #include "devices/DeviceTypes.h"
+#include "devices/SerialMIDIFactory.h"
 #include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 #include "midi/MidiManager.h"
@@ -72,6 +73,8 @@ void TCVMaster::applySettings(TIniFile& ini) {
     midiManager().loadSettings(ini);
     aliases().load(ini);
     deviceTypes().loadSettings(ini);
+    if (serialMidi_)
+        serialMidi_->load(ini);
 
     // Settings imported or read again while a project is loaded name no new file for it: the
     // next save of the project would otherwise overwrite that other file.
@@ -113,6 +116,8 @@ void TCVMaster::storeSettings(TIniFile& ini) {
     midiManager().saveSettings(ini);
     aliases().save(ini, &midiManager());
     deviceTypes().saveSettings(ini);
+    if (serialMidi_)
+        serialMidi_->save(ini);
     if (const VMIDIFactory* factory = VMIDIFactory::current())
         storeVirtualMidiSettings(ini, *factory);
 

@@ -149,4 +149,55 @@ TEST_F(CorvaneSerialTest, APortWhoseDeviceGoesIsPendingAtOnceAndReopensWhenItRet
     EXPECT_EQ(run.signalAndWait(SIGINT), 0);
 }
 
+// The alias "Synth" of the test's terminal serves as a MIDI port in both directions: running
+// status from the terminal reaches the translator, whose output goes to a peer of a private
+// JACK server and back to the terminal; MIDI from the peer reaches the terminal translated.
+TEST_F(CorvaneSerialTest, ASerialPortServesAsMidiInAndOut) {
+    JackPeers::Server server;
+    ASSERT_TRUE(server.start()) << "cannot start a private JACK server";
+    const std::string synth = folder + "/synth";
+    PtyPair::Pair pair;
+    ASSERT_TRUE(pair.ok());
+    ASSERT_TRUE(PtyPair::pointLink(synth, pair.terminalPath()));
+    std::ofstream(project) << "[Project]\nVersion=2\n"
+                              "DefaultInPorts=MIDA00020005Synth0008keys:out\n"
+                              "DefaultOutPorts=MIDA0002000Akeys-in:in0005Synth\n"
+                              "[Preset.0]\nName=Main\nActive=1\n"
+                              "Name0=note to cc\nIncoming0=MID190ppqq\nOutgoing0=MID1B0ppqq\n"
+                              "Options0=Actv01Stop00OutO00\n";
+    std::ofstream(settingsFile)
+        << "[Current]\nFirstTime=2026-01-01 00:00:00\n[SerP Aliases]\nName0=Synth\nDevice0="
+        << synth << "\n[SerP Config]\n0=<Device Name=\"" << synth
+        << "\"><Config BaudRate=\"31250\" DataBits=\"8\" Parity=\"none\" StopBits=\"0\"/>"
+           "</Device>\n[SerialMIDI]\nPorts=<SerialMIDI><Alias Name=\"Synth\" In=\"Y\" "
+           "Out=\"Y\"/></SerialMIDI>\n";
+    const std::string peerOut = folder + "/peer";
+    JackPeers::Process peer;
+    ASSERT_TRUE(peer.start({"/usr/bin/python3", "-c", JackPeers::kPeerScript, "keys"}, peerOut));
+    ASSERT_TRUE(waitUntil([&] { return contains(peerOut, "ready\n"); }));
+    ASSERT_TRUE(run.start({CORVANE_PROGRAM, "run", project, "--midi", "jack", "--log",
+                           "incoming,outgoing", "--settings", settingsFile},
+                          runOut));
+    ASSERT_TRUE(JackPeers::waitConnected("keys:out")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(JackPeers::waitConnected("keys-in:in")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(waitUntil([&] { return PtyPair::baudRate(pair.terminalPath()) == 31250; }))
+        << JackPeers::readFile(runOut);
+    pair.releaseTerminal();
+
+    // Running status, a clock byte inside a message, a message split across writes.
+    ASSERT_TRUE(pair.write({0x90, 0x3C, 0xF8, 0x40, 0x3E}));
+    usleep(50000);
+    ASSERT_TRUE(pair.write({0x41}));
+    EXPECT_TRUE(waitUntil([&] { return contains(peerOut, "ready\nB0 3C 40\nB0 3E 41\n"); }))
+        << JackPeers::readFile(peerOut) << JackPeers::readFile(runOut);
+    EXPECT_EQ(pair.read(6), (std::vector<uint8_t>{0xB0, 0x3C, 0x40, 0xB0, 0x3E, 0x41}));
+
+    peer.say("90 40 42");
+    EXPECT_EQ(pair.read(3), (std::vector<uint8_t>{0xB0, 0x40, 0x42}))
+        << JackPeers::readFile(runOut);
+    EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+    peer.stop();
+    server.stop();
+}
+
 } // namespace
