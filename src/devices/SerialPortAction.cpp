@@ -16,7 +16,6 @@
 #include "foundation/VException.h"
 #include "foundation/XmlElement.h"
 
-#include <algorithm>
 #include <mutex>
 
 namespace Tr {
@@ -201,24 +200,6 @@ bool SerialPortAction::readElement(const Vorn::XmlElement& element,
     return true;
 }
 
-void SerialPortAction::appendReceived(const uint8_t* bytes, int count) {
-    const int room = kReceiveBufferCap - int(received_.size());
-    const int taken = std::min(room, count);
-    if (received_.capacity() < received_.size() + size_t(taken))
-        received_.reserve(
-            std::min(received_.size() + size_t(count) + 32, size_t(kReceiveBufferCap)));
-    received_.insert(received_.end(), bytes, bytes + taken);
-    if (taken < count) {
-        if (!overflowReported_)
-            Vorn::reportError("Serial Port Action: receive buffer full (%d bytes), %d received "
-                              "bytes dropped.",
-                              kReceiveBufferCap, count - taken);
-        overflowReported_ = true;
-    } else {
-        overflowReported_ = false;
-    }
-}
-
 bool SerialPortAction::matches(TTransEvent& event) {
     if (!event.data && !event.rerun)
         return false;
@@ -229,44 +210,36 @@ bool SerialPortAction::matches(TTransEvent& event) {
     const std::vector<uint32_t>& pattern = data_.slots;
     if (pattern.empty())
         return false;
-    if (!event.rerun)
-        appendReceived(event.data, event.dataLength);
-    const size_t length = pattern.size();
-    size_t start = 0;
-    bool matched = false;
-    for (; received_.size() - start >= length; ++start) {
-        matched = true;
-        for (size_t i = 0; i < length && matched; ++i)
-            matched = SerialData::isVariable(pattern[i]) || received_[start + i] == pattern[i];
-        if (matched)
-            break;
+    if (!event.rerun) {
+        const int dropped = received_.append(event.data, event.dataLength);
+        if (dropped > 0 && !overflowReported_)
+            Vorn::reportError("Serial Port Action: receive buffer full (%d bytes), %d received "
+                              "bytes dropped.",
+                              SerialReceiveBuffer::kCapacity, dropped);
+        overflowReported_ = dropped > 0;
     }
-    if (!matched) {
-        received_.erase(received_.begin(), received_.begin() + ptrdiff_t(start));
+    if (!received_.match(pattern, captured_))
         return false;
-    }
     VString variables;
     const bool logging =
         event.globals && event.globals->isLogging(TGlobalTranslateParams::kLogIncoming);
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < pattern.size(); ++i) {
         if (!SerialData::isVariable(pattern[i]))
             continue;
         const int index = SerialData::variableOf(pattern[i]);
-        const uint8_t byte = received_[start + i];
         if (event.globals)
-            event.globals->setVariable(index, byte, event.locals);
+            event.globals->setVariable(index, captured_[i], event.locals);
         else if (index < kLocalVariableCount)
-            event.locals[index] = byte;
+            event.locals[index] = captured_[i];
         if (logging)
-            variables += VString::format(" %s=0x%02X", variableName(index).c_str(), byte);
+            variables += VString::format(" %s=0x%02X", variableName(index).c_str(), captured_[i]);
     }
-    received_.erase(received_.begin(), received_.begin() + ptrdiff_t(start + length));
-    if (received_.size() >= length)
+    if (received_.size() >= int(pattern.size()))
         event.rerunRequest = 1;
     if (logging)
-        event.globals->logIncoming(variables.isEmpty()
-                                       ? getDescriptionWithDelay()
-                                       : getDescriptionWithDelay() + "," + variables,
+        event.globals->logIncoming(variables.isEmpty() ? getDescriptionWithDelay()
+                                                       : getDescriptionWithDelay() + "," +
+                                                             variables,
                                    event);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/SerialData.h"
+#include "devices/SerialReceiveBuffer.h"
 #include "engine/TTransAction.h"
 
 #include <atomic>
@@ -23,8 +24,6 @@ class SerialPortAction : public TTransAction {
 public:
     static constexpr const char* kTag = "SerP";
     static constexpr const char* kKindName = "Serial Port";
-    // Received bytes waiting for a match; more would be data the pattern can never match.
-    static constexpr int kReceiveBufferCap = 16384;
 
     explicit SerialPortAction(bool incoming);
     ~SerialPortAction() override;
@@ -68,7 +67,6 @@ private:
     // The serial port the device resolves to, or null.
     SerialPort* resolvedPort();
     Vorn::VString portPart(const SerialPort* port) const;
-    void appendReceived(const uint8_t* bytes, int count);
 
     int dataType_ = SerialData::kAscii;
     Vorn::VString dataText_;
@@ -79,7 +77,8 @@ private:
     std::atomic<Device*> device_{nullptr};
     Device* usedDevice_ = nullptr;
     std::mutex lock_;
-    std::vector<uint8_t> received_;
+    SerialReceiveBuffer received_;
+    std::vector<uint8_t> captured_;
     bool overflowReported_ = false;
 };
 

@@ -188,7 +188,7 @@ TEST_F(SerialPortActionTest, MatchesAFrameSplitAcrossChunksAndCapturesVariables)
 TEST_F(SerialPortActionTest, AFloodBeyondTheReceiveBufferIsCutWithOneMessage) {
     TestSupport::ReportedMessages messages;
     SerialPortAction* in = action(true, "Hexdump", "AA BB CC", "Board");
-    const std::vector<uint8_t> flood(3 * SerialPortAction::kReceiveBufferCap, 0xAA);
+    const std::vector<uint8_t> flood(3 * Tr::SerialReceiveBuffer::kCapacity, 0xAA);
     EXPECT_TRUE(offer(in, flood).empty());
     EXPECT_TRUE(offer(in, flood).empty());
     EXPECT_EQ(offer(in, {0xAA, 0xBB, 0xCC}).size(), 1u);
