@@ -27,6 +27,8 @@ TEST(TranslateCommand, PrintsWhatEachProjectMakesOfTheInput) {
         {"rules.crvp", "", "250 90 4C 3F\n"},
         {"delay.crvp", "", "250 B0 3C 40\n500 B0 40 7F\n"},
         {"action.crvp", "", "100 ACTION Unknown Action: Zzzz press F5\n"},
+        // nothing is written to a serial port
+        {"serial.crvp", "", "100 ACTION Serial: 0x90 60 pp to Board\n"},
         // four firings 250 ms apart, the first at once; the run ends when nothing is pending
         {"timer.crvp", "", "0 99 26 64\n250 99 26 64\n500 99 26 64\n750 99 26 64\n"},
         // an endless timer runs until --tail ms after the last input event (500 + 300)
