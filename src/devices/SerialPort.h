@@ -55,8 +55,8 @@ public:
     bool open(bool input, bool output) override;
     void close(bool input, bool output) override;
     bool isOpen() const;
-    // True when every byte went out; false on a closed port or a failed line.
-    bool write(const uint8_t* bytes, int count);
+    // True when every byte went out; false on a port not open for output or a failed line.
+    bool write(const uint8_t* bytes, int count) override;
 
     bool writeSettings(Vorn::XmlElement& element) const override;
     void copySettings(const Device& other, bool propagate) override;

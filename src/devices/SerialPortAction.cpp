@@ -237,9 +237,9 @@ bool SerialPortAction::matches(TTransEvent& event) {
     if (received_.size() >= int(pattern.size()))
         event.rerunRequest = 1;
     if (logging)
-        event.globals->logIncoming(variables.isEmpty() ? getDescriptionWithDelay()
-                                                       : getDescriptionWithDelay() + "," +
-                                                             variables,
+        event.globals->logIncoming(variables.isEmpty()
+                                       ? getDescriptionWithDelay()
+                                       : getDescriptionWithDelay() + "," + variables,
                                    event);
     return true;
 }
