@@ -4,6 +4,7 @@
 #include "devices/SerialMIDIOutput.h"
 #include "devices/SerialMIDIPortDescriptor.h"
 #include "devices/SerialPortManager.h"
+#include "foundation/CurrentInstance.h"
 #include "foundation/TIniFile.h"
 #include "foundation/XmlElement.h"
 #include "midi/MidiManager.h"
@@ -14,14 +15,29 @@ namespace Tr {
 
 using Vorn::VString;
 
+namespace {
+
+Vorn::CurrentInstance<SerialMIDIFactory>& currentFactory() {
+    static Vorn::CurrentInstance<SerialMIDIFactory> instance;
+    return instance;
+}
+
+} // namespace
+
 SerialMIDIFactory::SerialMIDIFactory(SerialPortManager& ports, MidiManager* midiManager)
     : ports_(ports), midiManager_(midiManager) {
     ports_.addListener(this);
+    previous_ = currentFactory().enter(this);
 }
 
 SerialMIDIFactory::~SerialMIDIFactory() {
+    currentFactory().leave(this, previous_);
     detachListener();
     ports_.removeListener(this);
+}
+
+SerialMIDIFactory* SerialMIDIFactory::current() {
+    return currentFactory().get();
 }
 
 void SerialMIDIFactory::setExposed(Device* device, bool input, bool output) {

@@ -26,9 +26,11 @@ public:
     static constexpr const char* kSection = "SerialMIDI";
     static constexpr const char* kKey = "Ports";
 
-    // midiManager may be null (nothing is asked to refresh then).
+    // midiManager may be null (nothing is asked to refresh then). The newest factory is the
+    // current one until it goes.
     SerialMIDIFactory(SerialPortManager& ports, MidiManager* midiManager);
     ~SerialMIDIFactory() override;
+    static SerialMIDIFactory* current();
 
     // Adds or removes the device (a port or an alias) as a MIDI port of those directions.
     void setExposed(Device* device, bool input, bool output);
@@ -58,6 +60,7 @@ private:
     MidiManager* const midiManager_;
     mutable std::mutex lock_;
     std::vector<Entry> entries_;
+    SerialMIDIFactory* previous_ = nullptr;
 };
 
 } // namespace Tr

@@ -2,6 +2,7 @@
 
 #include "devices/DeviceManager.h"
 #include "devices/DeviceTypes.h"
+#include "devices/SerialMIDIFactory.h"
 #include "engine/TErrorMessageHandler.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransList.h"
@@ -148,25 +149,32 @@ int TProjectFile::loadFromIni(TIniFile& ini, const VString& fileName,
 }
 
 void TProjectFile::readDeviceSections(TIniFile& ini, Vorn::ErrorMessageCallback* errors) {
+    const auto moved = [&](const VString& section) {
+        if (ini.removeSection(section))
+            warn(errors, VString::format("Section %s was read into the settings: device aliases "
+                                         "and configuration belong to the settings file now, "
+                                         "and the project is saved without it.",
+                                         section.c_str()));
+    };
     bool any = false;
     for (const VString& name : ini.sectionNames())
         any = any || name.view().ends_with(DeviceManager::kAliasesSuffix) ||
               name.view().ends_with(DeviceManager::kConfigSuffix);
-    if (!any)
-        return;
-    DeviceTypes* types = DeviceTypes::instance();
-    for (int i = 0; i < types->managerCount(); ++i) {
-        DeviceManager* manager = types->managerAt(i);
-        const VString config = manager->kindName() + DeviceManager::kConfigSuffix;
-        const VString aliases = manager->kindName() + DeviceManager::kAliasesSuffix;
-        manager->loadConfig(ini);
-        manager->loadAliases(ini);
-        for (const VString& section : {config, aliases})
-            if (ini.removeSection(section))
-                warn(errors, VString::format("Section %s was read into the settings: device "
-                                             "aliases and configuration belong to the settings "
-                                             "file now, and the project is saved without it.",
-                                             section.c_str()));
+    if (any) {
+        DeviceTypes* types = DeviceTypes::instance();
+        for (int i = 0; i < types->managerCount(); ++i) {
+            DeviceManager* manager = types->managerAt(i);
+            manager->loadConfig(ini);
+            manager->loadAliases(ini);
+            moved(manager->kindName() + DeviceManager::kConfigSuffix);
+            moved(manager->kindName() + DeviceManager::kAliasesSuffix);
+        }
+    }
+    // After the aliases, which its ports may name.
+    if (SerialMIDIFactory* serialMidi = SerialMIDIFactory::current();
+        serialMidi && ini.hasSection(SerialMIDIFactory::kSection)) {
+        serialMidi->load(ini);
+        moved(SerialMIDIFactory::kSection);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "devices/DeviceTypes.h"
+#include "devices/SerialMIDIFactory.h"
 #include "devices/SerialPort.h"
 #include "devices/SerialPortManager.h"
 #include "engine/TGlobalTranslateParams.h"
@@ -18,7 +19,8 @@
 
 namespace {
 
-// A project file as older versions wrote it: the serial port aliases and configuration inside.
+// A project file as older versions wrote it: the serial port aliases, configuration and serial
+// MIDI ports inside.
 constexpr const char* kOlderProject =
     "[Project]\nVersion=2\n[Preset.0]\nName=Serial\nActive=1\nName0=frame\n"
     "Incoming0=SerP<Incoming Action=\"Serial Port\"><Message Type=\"Hexdump\" data=\"F0 %oo% "
@@ -27,7 +29,8 @@ constexpr const char* kOlderProject =
     "<PortAlias>Board</PortAlias></Outgoing>\nOptions0=Actv01Stop00OutO00\n"
     "[SerP Aliases]\nName0=Board\nDevice0=COM7\n"
     "[SerP Config]\n0=<Device Name=\"COM7\"><Config BaudRate=\"31250\" DataBits=\"8\" "
-    "Parity=\"none\" StopBits=\"0\"/></Device>\n";
+    "Parity=\"none\" StopBits=\"0\"/></Device>\n"
+    "[SerialMIDI]\nPorts=<SerialMIDI><Alias Name=\"Board\" In=\"Y\" Out=\"N\"/></SerialMIDI>\n";
 
 // The saved project, and the loading messages, of a fresh load of the file.
 struct Loaded {
@@ -57,6 +60,7 @@ TEST(ProjectDeviceSectionsTest, OlderDeviceSectionsAreReadOnceAndTheProjectNever
     Platform::FakeSerialLines lines;
     auto* ports = static_cast<Tr::SerialPortManager*>(
         Tr::DeviceTypes::instance()->addFactory(std::make_unique<Tr::SerialPortFactory>(lines)));
+    Tr::SerialMIDIFactory serialMidi(*ports, nullptr);
     Platform::FakeFileSystem files;
     files.setFile("/older.crvp", kOlderProject);
 
@@ -70,7 +74,11 @@ TEST(ProjectDeviceSectionsTest, OlderDeviceSectionsAreReadOnceAndTheProjectNever
                   "without it.",
                   "WARNING: Section SerP Aliases was read into the settings: device aliases and "
                   "configuration belong to the settings file now, and the project is saved "
+                  "without it.",
+                  "WARNING: Section SerialMIDI was read into the settings: device aliases and "
+                  "configuration belong to the settings file now, and the project is saved "
                   "without it."}));
+    EXPECT_TRUE(serialMidi.isExposed(ports->find("Board"), true));
     auto* com7 = dynamic_cast<Tr::SerialPort*>(ports->find("COM7"));
     ASSERT_TRUE(com7);
     EXPECT_EQ(com7->settings().line.baudRate, 31250);
