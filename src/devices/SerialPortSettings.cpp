@@ -13,13 +13,14 @@ namespace {
 constexpr const char* kParityNames[] = {"none", "odd", "even", "mark", "space"};
 constexpr const char* kParityDisplayNames[] = {"None", "Odd", "Even", "Mark", "Space"};
 constexpr int kParityCount = 5;
+constexpr const char* kDisplayNames[] = {"hex", "text", "escaped"};
 
 } // namespace
 
 bool SerialPortSettings::operator==(const SerialPortSettings& other) const {
     return line.baudRate == other.line.baudRate && line.dataBits == other.line.dataBits &&
            line.parity == other.line.parity && line.stopBits == other.line.stopBits &&
-           bufferSize == other.bufferSize;
+           bufferSize == other.bufferSize && display == other.display;
 }
 
 SerialPortSettings SerialPortSettings::bounded() const {
@@ -33,6 +34,8 @@ SerialPortSettings SerialPortSettings::bounded() const {
     if (result.bufferSize <= 0)
         result.bufferSize = kDefaultBufferSize;
     result.bufferSize = std::min(result.bufferSize, kMaxBufferSize);
+    if (result.display < 0 || result.display >= kDisplayCount)
+        result.display = kHex;
     return result;
 }
 
@@ -49,6 +52,17 @@ int SerialPortSettings::parseParity(const VString& text) {
     return Platform::SerialLineSettings::kNone;
 }
 
+const char* SerialPortSettings::displayName(int display) {
+    return display >= 0 && display < kDisplayCount ? kDisplayNames[display] : "";
+}
+
+int SerialPortSettings::parseDisplay(const VString& text) {
+    for (int display = 0; display < kDisplayCount; ++display)
+        if (text.equals(kDisplayNames[display], true))
+            return display;
+    return kHex;
+}
+
 bool SerialPortSettings::write(Vorn::XmlElement& element) const {
     if (isDefault())
         return false;
@@ -58,6 +72,8 @@ bool SerialPortSettings::write(Vorn::XmlElement& element) const {
     element.setIntAttribute("StopBits", line.stopBits);
     if (bufferSize != kDefaultBufferSize)
         element.setIntAttribute("BufferSize", bufferSize);
+    if (display != kHex)
+        element.setAttribute("Display", displayName(display));
     return true;
 }
 
@@ -71,6 +87,7 @@ bool SerialPortSettings::read(const Vorn::XmlElement& element) {
     read.line.parity = parseParity(element.attribute("Parity"));
     read.line.stopBits = element.intAttribute("StopBits", defaults.line.stopBits);
     read.bufferSize = element.intAttribute("BufferSize", defaults.bufferSize);
+    read.display = parseDisplay(element.attribute("Display"));
     *this = read.bounded();
     return true;
 }

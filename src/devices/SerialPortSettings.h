@@ -18,8 +18,13 @@ struct SerialPortSettings {
     // ask for any amount of memory.
     static constexpr int kMaxBufferSize = 16384;
 
+    // How the data monitor shows what the port receives.
+    enum Display { kHex = 0, kText = 1, kEscapedText = 2 };
+    static constexpr int kDisplayCount = 3;
+
     Platform::SerialLineSettings line;
     int bufferSize = kDefaultBufferSize;
+    int display = kHex;
 
     bool operator==(const SerialPortSettings& other) const;
     bool operator!=(const SerialPortSettings& other) const { return !(*this == other); }
@@ -32,8 +37,13 @@ struct SerialPortSettings {
     // A parity name ("none" ... "space", any case) or digit "0"-"4"; anything else is none.
     static int parseParity(const Vorn::VString& text);
 
-    // Writes the attributes that differ from nothing-at-all: false (and nothing written) when
-    // every value is the default; "BufferSize" only when it is not the default.
+    // "hex", "text", "escaped"; "" for another value.
+    static const char* displayName(int display);
+    // A display name (any case); anything else is hexadecimal.
+    static int parseDisplay(const Vorn::VString& text);
+
+    // Writes the attributes: false (and nothing written) when every value is the default;
+    // "BufferSize" and "Display" only when they are not the default.
     bool write(Vorn::XmlElement& element) const;
     // False, leaving the settings as they are, for an element without "BaudRate".
     bool read(const Vorn::XmlElement& element);
