@@ -82,6 +82,12 @@ void DeviceManager::assignAlias(Device* alias, Device* device) {
     if (!alias || !alias->isAlias())
         return;
     alias->setAliasTarget(device);
+    // Whoever opened the alias while it was unmapped (or mapped elsewhere) wants the new
+    // device open in the same directions.
+    const bool input = alias->hasProperty(Device::kWantInput);
+    const bool output = alias->hasProperty(Device::kWantOutput);
+    if (device && (input || output))
+        alias->open(input, output);
     static_cast<DeviceAlias*>(alias)->followTarget();
 }
 

@@ -244,6 +244,21 @@ TEST_F(SerialPortActionTest, OfflineTheActionIsReportedAndNothingWritten) {
     globals.setOfflineActionListener(nullptr);
 }
 
+TEST_F(SerialPortActionTest, AnAliasMappedLaterOpensItsPortForTheActionsUsingIt) {
+    kind.lines.addPort("COMC");
+    kind.manager->refresh();
+    Tr::Device* later = kind.manager->createAlias("Later", false);
+    SerialPortAction* out = action(false, "ASCII", "hi", "Later");
+    EXPECT_EQ(later->state(), Tr::Device::kPendingOutput);
+    EXPECT_FALSE(execute(out));
+    kind.manager->assignAlias(later, kind.manager->find("COMC"));
+    EXPECT_EQ(later->state(), Tr::Device::kOutputOpen);
+    EXPECT_TRUE(execute(out));
+    EXPECT_EQ(kind.lines.takeWritten("COMC"), (std::vector<uint8_t>{'h', 'i'}));
+    translator.reset();
+    EXPECT_FALSE(kind.lines.isOpen("COMC"));
+}
+
 TEST_F(SerialPortActionTest, TranslatorsShareAPortAndTheLastOneClosesIt) {
     Tr::TTransMsgPtr other = Tr::makeTranslator();
     auto first = std::make_unique<SerialPortAction>(true);
