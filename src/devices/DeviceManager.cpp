@@ -66,7 +66,9 @@ Device* DeviceManager::add(std::unique_ptr<Device> device) {
 void DeviceManager::destroy(Device* device) {
     if (!device || device->isDestroyed())
         return;
-    device->close(true, true);
+    // A deleted alias leaves its device as its users opened it: they let go of it themselves.
+    if (!device->isAlias())
+        device->close(true, true);
     device->setState(Device::kDestroyed);
     for (Listener* listener : listenersCopy())
         listener->deviceRemoved(this, device);

@@ -55,7 +55,8 @@ public:
     Device* find(const Vorn::VString& name) const;
     // Takes the device and tells the listeners.
     Device* add(std::unique_ptr<Device> device);
-    // Closes the device, marks it destroyed and tells the listeners.
+    // Closes the device (an alias leaves its device to the users that opened it), marks it
+    // destroyed and tells the listeners.
     void destroy(Device* device);
     // A new alias of that name, unless a device of that name exists (null then).
     Device* createAlias(const Vorn::VString& name, bool userCreated);

@@ -259,6 +259,23 @@ TEST_F(SerialPortActionTest, AnAliasMappedLaterOpensItsPortForTheActionsUsingIt)
     EXPECT_FALSE(kind.lines.isOpen("COMC"));
 }
 
+// A deleted alias stays a valid object for the action that names it; an alias of the same
+// name made later takes its place.
+TEST_F(SerialPortActionTest, ADeletedAliasIsLookedUpAgainByName) {
+    kind.manager->assignAlias(kind.manager->createAlias("Temp", false), kind.comA);
+    SerialPortAction* out = action(false, "ASCII", "t", "Temp");
+    EXPECT_TRUE(execute(out));
+    kind.manager->destroy(kind.manager->find("Temp"));
+    EXPECT_FALSE(execute(out));
+    EXPECT_EQ(log.lines.back(), "Serial: 74 NOT SENT: not assigned");
+    kind.manager->assignAlias(kind.manager->createAlias("Temp", false), kind.comA);
+    EXPECT_TRUE(execute(out));
+    EXPECT_EQ(log.lines.back(), "Serial: 74 to COMA [Temp]");
+    EXPECT_EQ(kind.lines.takeWritten("COMA"), (std::vector<uint8_t>{'t', 't'}));
+    translator.reset();
+    EXPECT_FALSE(kind.comA->isOpen());
+}
+
 TEST_F(SerialPortActionTest, TranslatorsShareAPortAndTheLastOneClosesIt) {
     Tr::TTransMsgPtr other = Tr::makeTranslator();
     auto first = std::make_unique<SerialPortAction>(true);

@@ -215,4 +215,31 @@ TEST_F(SerialPortThreadsTest, AListenerMayLeaveFromItsOwnCall) {
     usb->removeListener(&staying);
 }
 
+// A listener that closes the port from the reader thread itself: the reader must not wait for
+// its own end.
+class ClosingListener : public SerialPort::Listener {
+public:
+    void dataReceived(SerialPort* port, const uint8_t*, int) override {
+        port->close(true, true);
+        closed = true;
+    }
+    std::atomic<bool> closed{false};
+};
+
+TEST_F(SerialPortThreadsTest, TheReaderClosingItsOwnPortDoesNotWaitForItself) {
+    lines.addPort("ttyUSB2");
+    SerialPort* usb = port("ttyUSB2");
+    ClosingListener closing;
+    usb->addListener(&closing);
+    ASSERT_TRUE(usb->open(true, false));
+    lines.feed("ttyUSB2", {1});
+    ASSERT_TRUE(waitUntil([&] { return closing.closed.load(); }, 2000));
+    EXPECT_EQ(usb->state(), Device::kClosed);
+    // The reader lets go of the line as it ends.
+    EXPECT_TRUE(waitUntil([&] { return !lines.isOpen("ttyUSB2"); }, 2000));
+    usb->removeListener(&closing);
+    ASSERT_TRUE(usb->open(true, false)); // and it opens again
+    usb->close(true, false);
+}
+
 } // namespace

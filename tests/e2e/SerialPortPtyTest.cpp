@@ -106,6 +106,21 @@ TEST_F(SerialPortPtyTest, OpensExclusivelyAtAnyRateAndReopensOnANewOne) {
     EXPECT_TRUE(waitUntil([&] { return received.bytes().size() == 3; }));
 }
 
+TEST_F(SerialPortPtyTest, EnumerationTakesTerminalsAmongTheExtraPathsOnly) {
+    const std::string plain = folder + "/plain";
+    std::ofstream(plain) << "not a terminal";
+    bool listed = false;
+    for (const Platform::SerialPortInfo& info :
+         Platform::systemSerialLines().enumerate({link, plain, "relative", folder + "/none"})) {
+        EXPECT_NE(info.path, plain);
+        EXPECT_TRUE(info.name.rfind("tty", 0) == 0 || info.name == link) << info.name;
+        listed = listed || (info.name == link && info.path == link);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(Platform::systemSerialLines().pathOf("ttyUSB3"), "/dev/ttyUSB3");
+    EXPECT_EQ(Platform::systemSerialLines().pathOf(link), link);
+}
+
 TEST_F(SerialPortPtyTest, AVanishedDeviceIsPendingAtOnceAndReopensWhenItReturns) {
     ASSERT_TRUE(port->open(true, false));
     pair.releaseTerminal();
