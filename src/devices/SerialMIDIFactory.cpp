@@ -153,6 +153,18 @@ void SerialMIDIFactory::deviceChanged(DeviceManager* /*manager*/, Device* device
 }
 
 void SerialMIDIFactory::managerNotification(DeviceManager* /*manager*/, int /*value*/) {
+    // The serial list is refreshed every few seconds: only a change of what would be listed is
+    // worth a MIDI device-list refresh.
+    std::vector<Device*> listed;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (const Entry& entry : entries_)
+            if (!entry.device->isDestroyed() && entry.device->resolve())
+                listed.push_back(entry.device);
+        if (listed == listed_)
+            return;
+        listed_ = listed;
+    }
     changed();
 }
 

@@ -60,6 +60,7 @@ private:
     MidiManager* const midiManager_;
     mutable std::mutex lock_;
     std::vector<Entry> entries_;
+    std::vector<Device*> listed_; // the configured devices listed at the last refresh
     SerialMIDIFactory* previous_ = nullptr;
 };
 

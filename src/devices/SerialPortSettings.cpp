@@ -11,7 +11,6 @@ using Vorn::VString;
 namespace {
 
 constexpr const char* kParityNames[] = {"none", "odd", "even", "mark", "space"};
-constexpr const char* kParityDisplayNames[] = {"None", "Odd", "Even", "Mark", "Space"};
 constexpr int kParityCount = 5;
 constexpr const char* kDisplayNames[] = {"hex", "text", "escaped"};
 
@@ -37,10 +36,6 @@ SerialPortSettings SerialPortSettings::bounded() const {
     if (result.display < 0 || result.display >= kDisplayCount)
         result.display = kHex;
     return result;
-}
-
-const char* SerialPortSettings::parityDisplayName(int parity) {
-    return parity >= 0 && parity < kParityCount ? kParityDisplayNames[parity] : "";
 }
 
 int SerialPortSettings::parseParity(const VString& text) {

@@ -32,8 +32,6 @@ struct SerialPortSettings {
     // Values out of range become the nearest valid ones (an unusable rate the default).
     SerialPortSettings bounded() const;
 
-    // "None", "Odd", "Even", "Mark", "Space"; "" for another value.
-    static const char* parityDisplayName(int parity);
     // A parity name ("none" ... "space", any case) or digit "0"-"4"; anything else is none.
     static int parseParity(const Vorn::VString& text);
 
