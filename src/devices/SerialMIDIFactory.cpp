@@ -5,6 +5,7 @@
 #include "devices/SerialMIDIPortDescriptor.h"
 #include "devices/SerialPortManager.h"
 #include "foundation/CurrentInstance.h"
+#include "foundation/ErrorMessages.h"
 #include "foundation/TIniFile.h"
 #include "foundation/XmlElement.h"
 #include "midi/MidiManager.h"
@@ -56,6 +57,7 @@ void SerialMIDIFactory::setExposed(Device* device, bool input, bool output) {
         } else {
             entries_.push_back({device, input, output});
         }
+        unreadable_ = VString();
     }
     device->setProperty(Device::kMidiPort, input || output);
     changed();
@@ -85,7 +87,11 @@ void SerialMIDIFactory::save(TIniFile& ini) const {
         }
     }
     if (!root.firstChild()) {
-        ini.removeSection(kSection);
+        std::lock_guard<std::mutex> hold(lock_);
+        if (unreadable_.isEmpty())
+            ini.removeSection(kSection);
+        else
+            ini.setValue(kSection, kKey, unreadable_);
         return;
     }
     ini.setValue(kSection, kKey, root.toString());
@@ -94,12 +100,20 @@ void SerialMIDIFactory::save(TIniFile& ini) const {
 void SerialMIDIFactory::load(const TIniFile& ini) {
     if (!ini.hasKey(kSection, kKey))
         return;
+    const VString text = ini.getValue(kSection, kKey);
     VString error;
-    const std::unique_ptr<Vorn::XmlElement> root =
-        Vorn::XmlElement::parse(ini.getValue(kSection, kKey), error);
+    const std::unique_ptr<Vorn::XmlElement> root = Vorn::XmlElement::parse(text, error);
+    if (!root || root->name() != kSection) {
+        // Kept as it is, and written back until ports are chosen anew.
+        Vorn::reportError("Settings: cannot read the serial MIDI ports (%s): %s",
+                          error.isEmpty() ? "not a SerialMIDI element" : error.c_str(),
+                          text.c_str());
+        std::lock_guard<std::mutex> hold(lock_);
+        unreadable_ = text;
+        return;
+    }
     std::vector<Entry> entries;
-    for (const Vorn::XmlElement* port = root ? root->firstChild() : nullptr; port;
-         port = port->nextSibling()) {
+    for (const Vorn::XmlElement* port = root->firstChild(); port; port = port->nextSibling()) {
         const bool alias = port->name() == "Alias";
         const VString name = port->attribute("Name");
         if ((!alias && port->name() != "Device") || name.isEmpty())
@@ -115,6 +129,7 @@ void SerialMIDIFactory::load(const TIniFile& ini) {
         for (const Entry& entry : entries_)
             entry.device->setProperty(Device::kMidiPort, false);
         entries_ = entries;
+        unreadable_ = VString();
     }
     for (const Entry& entry : entries)
         entry.device->setProperty(Device::kMidiPort, true);

@@ -37,7 +37,8 @@ public:
     bool isExposed(const Device* device, bool isInput) const;
 
     void save(TIniFile& ini) const;
-    // Replaces the configuration with the section's; without the section nothing changes.
+    // Replaces the configuration with the section's; without the section nothing changes. An
+    // unreadable section is reported and written back as it was until ports are chosen anew.
     void load(const TIniFile& ini);
 
     void enumerate(bool isInput, Vorn::VOwnedList<MidiDeviceDescriptor>& list) override;
@@ -60,6 +61,7 @@ private:
     MidiManager* const midiManager_;
     mutable std::mutex lock_;
     std::vector<Entry> entries_;
+    Vorn::VString unreadable_;    // the section's text when it could not be read
     std::vector<Device*> listed_; // the configured devices listed at the last refresh
     SerialMIDIFactory* previous_ = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeSerialLines.h"
 
+#include "../support/ReportedMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,6 +78,33 @@ TEST(SerialSettingsTest, AliasesConfigurationAndMidiPortsRoundTripByteForByte) {
         midi.setExposed(device, false, false);
     midi.save(saved);
     EXPECT_FALSE(saved.hasSection(Tr::SerialMIDIFactory::kSection));
+}
+
+TEST(SerialSettingsTest, AnUnreadableSerialMidiSectionIsReportedAndKept) {
+    Platform::FakeSerialLines lines;
+    Tr::SerialPortManager ports(lines);
+    Tr::SerialMIDIFactory midi(ports, nullptr);
+    for (const char* value : {"<SerialMIDI><Alias Name=\"x\"", "<Other/>"}) {
+        TestSupport::ReportedMessages messages;
+        TIniFile ini;
+        ini.setValue(Tr::SerialMIDIFactory::kSection, Tr::SerialMIDIFactory::kKey, value);
+        midi.load(ini);
+        ASSERT_EQ(messages.lines().size(), 1u) << value;
+        EXPECT_NE(messages.lines()[0].find("cannot read the serial MIDI ports"), std::string::npos);
+        TIniFile saved;
+        midi.save(saved);
+        EXPECT_EQ(
+            std::string(saved.getValue(Tr::SerialMIDIFactory::kSection, Tr::SerialMIDIFactory::kKey)
+                            .view()),
+            value);
+    }
+    midi.setExposed(ports.createAlias("Synth", false), true, false);
+    TIniFile chosen;
+    midi.save(chosen);
+    EXPECT_EQ(
+        std::string(
+            chosen.getValue(Tr::SerialMIDIFactory::kSection, Tr::SerialMIDIFactory::kKey).view()),
+        "<SerialMIDI><Alias Name=\"Synth\" In=\"Y\" Out=\"N\"/></SerialMIDI>");
 }
 
 } // namespace
