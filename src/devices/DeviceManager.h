@@ -78,7 +78,8 @@ public:
     void deviceChanged(Device* device);
 
     // "<kind> Aliases": Name<n> and Device<n> per alias; "<kind> Config": the element form of
-    // every device, keyed 0, 1, ...
+    // every device, keyed 0, 1, ...; an entry that does not read is reported and written back
+    // after them.
     void saveAliases(TIniFile& ini) const;
     void loadAliases(const TIniFile& ini);
     void saveConfig(TIniFile& ini) const;
@@ -104,6 +105,7 @@ private:
     mutable Vorn::VLock lock_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<Listener*> listeners_;
+    std::vector<Vorn::VString> unreadableConfig_; // configuration entries that did not read
     Vorn::VTimer refreshTimer_;
     std::atomic<bool> active_{false};
     std::atomic<bool> refreshed_{false};

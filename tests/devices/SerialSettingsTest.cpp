@@ -80,6 +80,26 @@ TEST(SerialSettingsTest, AliasesConfigurationAndMidiPortsRoundTripByteForByte) {
     EXPECT_FALSE(saved.hasSection(Tr::SerialMIDIFactory::kSection));
 }
 
+TEST(SerialSettingsTest, AnUnreadableConfigurationEntryIsReportedAndKept) {
+    Platform::FakeSerialLines lines;
+    Tr::SerialPortManager ports(lines);
+    TestSupport::ReportedMessages messages;
+    TIniFile ini;
+    ini.setValue("SerP Config", "0", "<Device Name=\"ttyS3\"><Config BaudRate=\"300\"");
+    ini.setValue("SerP Config", "1", "<Device Name=\"ttyS4\"/>");
+    ini.setValue("SerP Config", "2",
+                 "<Device Name=\"ttyS5\"><Config BaudRate=\"1200\" DataBits=\"8\" "
+                 "Parity=\"none\" StopBits=\"0\"/></Device>");
+    ports.loadConfig(ini);
+    EXPECT_EQ(messages.lines().size(), 2u);
+    TIniFile saved;
+    ports.saveConfig(saved);
+    EXPECT_EQ(saved.toText(), "[SerP Config]\n0=<Device Name=\"ttyS5\"><Config BaudRate=\"1200\" "
+                              "DataBits=\"8\" Parity=\"none\" StopBits=\"0\"/></Device>\n"
+                              "1=<Device Name=\"ttyS3\"><Config BaudRate=\"300\"\n"
+                              "2=<Device Name=\"ttyS4\"/>\n\n");
+}
+
 TEST(SerialSettingsTest, AnUnreadableSerialMidiSectionIsReportedAndKept) {
     Platform::FakeSerialLines lines;
     Tr::SerialPortManager ports(lines);
