@@ -7,6 +7,7 @@
 #include "midi/MIDIRouter.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiSystemFactory.h"
+#include "platform/SerialLine.h"
 #include "platform/StopSignals.h"
 #include "platform/linux/HeadlessDialogs.h"
 #include "platform/linux/SystemMidiChoice.h"
@@ -150,6 +151,7 @@ int runProject(const RunOptions& options) {
     masterOptions.console = stdout;
     masterOptions.virtualMidi = virtualMidi.get();
     masterOptions.dialogs = &dialogs;
+    masterOptions.serialLines = &Platform::systemSerialLines();
     Tr::TCVMaster master(masterOptions);
 
     Tr::TMBEventQueue queue;

@@ -3,6 +3,7 @@
 #include "foundation/VString.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace Vorn {
 class XmlElement;
@@ -84,6 +85,9 @@ public:
     virtual bool open(bool input, bool output) = 0;
     // A direction left open keeps the device open; closing the last one closes it.
     virtual void close(bool input, bool output) = 0;
+    // Writes the bytes to the device (an alias: to the device it resolves to); false when the
+    // device takes no data or is not open for output.
+    virtual bool write(const uint8_t* /*bytes*/, int /*count*/) { return false; }
     // Takes over the wanted directions, the presence and the names; tells the listeners.
     virtual void copyFrom(const Device& other);
     // The kind's settings as attributes of the element; false when there are none to write.

@@ -29,6 +29,11 @@ void DeviceAlias::close(bool input, bool output) {
     followTarget();
 }
 
+bool DeviceAlias::write(const uint8_t* bytes, int count) {
+    Device* device = resolve();
+    return device && device != this && device->write(bytes, count);
+}
+
 bool DeviceAlias::writeSettings(Vorn::XmlElement& element) const {
     Device* device = const_cast<DeviceAlias*>(this)->resolve();
     return device && device != this && device->writeSettings(element);

@@ -13,6 +13,7 @@ public:
 
     bool open(bool input, bool output) override;
     void close(bool input, bool output) override;
+    bool write(const uint8_t* bytes, int count) override;
     bool writeSettings(Vorn::XmlElement& element) const override;
     void readSettings(const Vorn::XmlElement& element, bool propagate) override;
 

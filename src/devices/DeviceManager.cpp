@@ -2,6 +2,7 @@
 
 #include "devices/Device.h"
 #include "devices/DeviceAlias.h"
+#include "foundation/ErrorMessages.h"
 #include "foundation/TIniFile.h"
 #include "foundation/XmlElement.h"
 
@@ -66,7 +67,9 @@ Device* DeviceManager::add(std::unique_ptr<Device> device) {
 void DeviceManager::destroy(Device* device) {
     if (!device || device->isDestroyed())
         return;
-    device->close(true, true);
+    // A deleted alias leaves its device as its users opened it: they let go of it themselves.
+    if (!device->isAlias())
+        device->close(true, true);
     device->setState(Device::kDestroyed);
     for (Listener* listener : listenersCopy())
         listener->deviceRemoved(this, device);
@@ -82,6 +85,12 @@ void DeviceManager::assignAlias(Device* alias, Device* device) {
     if (!alias || !alias->isAlias())
         return;
     alias->setAliasTarget(device);
+    // Whoever opened the alias while it was unmapped (or mapped elsewhere) wants the new
+    // device open in the same directions.
+    const bool input = alias->hasProperty(Device::kWantInput);
+    const bool output = alias->hasProperty(Device::kWantOutput);
+    if (device && (input || output))
+        alias->open(input, output);
     static_cast<DeviceAlias*>(alias)->followTarget();
 }
 
@@ -192,22 +201,34 @@ void DeviceManager::saveConfig(TIniFile& ini) const {
         ini.setValue(section, Vorn::VString::fromInt(n++),
                      hasSettings ? element.toString() : Vorn::VString(kEmptyConfig));
     }
+    Vorn::ScopedLock hold(&lock_);
+    for (const Vorn::VString& value : unreadableConfig_)
+        ini.setValue(section, Vorn::VString::fromInt(n++), value);
 }
 
 void DeviceManager::loadConfig(const TIniFile& ini) {
     const Vorn::VString section = kindName_ + kConfigSuffix;
+    if (ini.hasSection(section)) {
+        Vorn::ScopedLock hold(&lock_);
+        unreadableConfig_.clear(); // the section read now takes the place of the last one
+    }
     for (int n = 0; ini.hasKey(section, Vorn::VString::fromInt(n)); ++n) {
         const Vorn::VString value = ini.getValue(section, Vorn::VString::fromInt(n));
         if (value == kEmptyConfig)
             continue;
         Vorn::VString error;
         std::unique_ptr<Vorn::XmlElement> element = Vorn::XmlElement::parse(value, error);
-        if (!element)
+        const Vorn::XmlElement* config = element ? element->child("Config") : nullptr;
+        Device* device = config ? findOrCreateAbsent(element->attribute("Name")) : nullptr;
+        if (!device) {
+            // Kept as it is: the next save writes it back after the devices' own entries.
+            Vorn::reportError("Settings: cannot read the device configuration %s=%s",
+                              section.c_str(), value.c_str());
+            Vorn::ScopedLock hold(&lock_);
+            unreadableConfig_.push_back(value);
             continue;
-        const Vorn::XmlElement* config = element->child("Config");
-        Device* device = findOrCreateAbsent(element->attribute("Name"));
-        if (device && config)
-            device->readSettings(*config, false);
+        }
+        device->readSettings(*config, false);
     }
 }
 

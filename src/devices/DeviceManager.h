@@ -55,7 +55,8 @@ public:
     Device* find(const Vorn::VString& name) const;
     // Takes the device and tells the listeners.
     Device* add(std::unique_ptr<Device> device);
-    // Closes the device, marks it destroyed and tells the listeners.
+    // Closes the device (an alias leaves its device to the users that opened it), marks it
+    // destroyed and tells the listeners.
     void destroy(Device* device);
     // A new alias of that name, unless a device of that name exists (null then).
     Device* createAlias(const Vorn::VString& name, bool userCreated);
@@ -77,7 +78,8 @@ public:
     void deviceChanged(Device* device);
 
     // "<kind> Aliases": Name<n> and Device<n> per alias; "<kind> Config": the element form of
-    // every device, keyed 0, 1, ...
+    // every device, keyed 0, 1, ...; an entry that does not read is reported and written back
+    // after them.
     void saveAliases(TIniFile& ini) const;
     void loadAliases(const TIniFile& ini);
     void saveConfig(TIniFile& ini) const;
@@ -103,6 +105,7 @@ private:
     mutable Vorn::VLock lock_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<Listener*> listeners_;
+    std::vector<Vorn::VString> unreadableConfig_; // configuration entries that did not read
     Vorn::VTimer refreshTimer_;
     std::atomic<bool> active_{false};
     std::atomic<bool> refreshed_{false};

@@ -187,6 +187,9 @@ bool TMBEventQueue::connect(int type, bool on) {
         else if (!isEventTypeEnabled(kDeviceManager) && !isEventTypeEnabled(kDeviceChanged))
             deviceTypes_->removeListener(this);
         return true;
+    case kSerialData:
+        SerialDataMonitor::instance().setSink(on ? this : nullptr);
+        return true;
     case kMaster:
         if (on)
             addMasterListener(this);
@@ -196,6 +199,10 @@ bool TMBEventQueue::connect(int type, bool on) {
     default:
         return true;
     }
+}
+
+void TMBEventQueue::serialData(int32_t portId, const Vorn::VString& text) {
+    postText(kSerialData, portId, 0, 0, 0, 0, text.c_str(), text.length());
 }
 
 void TMBEventQueue::setEngine(TTransEngine* engine) {

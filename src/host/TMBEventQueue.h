@@ -4,16 +4,17 @@
 #include <cstdint>
 
 #include "devices/DeviceManager.h"
+#include "devices/SerialDataMonitor.h"
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TProjectRawListener.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/VString.h"
-#include "project/CVMasterListener.h"
 #include "host/TCallbackMessage.h"
 #include "host/TGUIEventMonitor.h"
 #include "host/VQueueSyncVarSize.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MidiManagerListeners.h"
+#include "project/CVMasterListener.h"
 
 namespace Tr {
 
@@ -39,6 +40,7 @@ class TMBEventQueue : public MidiDeviceListListener,
                       public CVMasterListener,
                       public Vorn::ErrorMessageCallback,
                       public DeviceManager::Listener,
+                      public SerialDataMonitor::Sink,
                       public TLogListener {
 public:
     enum Type {
@@ -136,6 +138,9 @@ public:
     void settingsStored() override;
     void shutdownBegins() override;
     void shutdownEnded() override;
+    // SerialDataMonitor::Sink: type 24, value1 the port's identifier, the text as the port's
+    // settings display it.
+    void serialData(int32_t portId, const Vorn::VString& text) override;
     // DeviceManager::Listener: types 22 (the manager's notification) and 23 (a device added or
     // changed), each while enabled.
     void managerNotification(DeviceManager* manager, int value) override;

@@ -3,6 +3,7 @@
 #include "actions/RegisterProgramActions.h"
 #include "actions/TTransKeyAction.h"
 #include "actions/TTransMouseAction.h"
+#include "devices/SerialPortAction.h"
 #include "engine/TActionRegistry.h"
 #include "midi/TTransMidiAction.h"
 
@@ -14,6 +15,7 @@ void registerAllActions() {
     registerProgramActions();
     registerKeyActions();
     registerMouseActions();
+    registerSerialActions();
 }
 
 } // namespace Tr

@@ -4,6 +4,9 @@
 
 #include "actions/GlobalKeystrokeHookManager.h"
 #include "devices/DeviceTypes.h"
+#include "devices/SerialEngineLink.h"
+#include "devices/SerialMIDIFactory.h"
+#include "devices/SerialPortManager.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTTManager.h"
 #include "engine/TTransList.h"
@@ -79,6 +82,15 @@ TCVMaster::TCVMaster(const Options& options)
     registerAllActions();
     engine_ = std::make_unique<TTransEngine>(options.engine);
     engine_->globals().setProjectOpener(this);
+    if (options.serialLines) {
+        serialPorts_ = SerialPortManager::registered();
+        if (!serialPorts_)
+            serialPorts_ = static_cast<SerialPortManager*>(deviceTypes_->addFactory(
+                std::make_unique<SerialPortFactory>(*options.serialLines)));
+        serialLink_ = std::make_unique<SerialEngineLink>(*engine_, engine_->globals());
+        serialMidi_ = std::make_unique<SerialMIDIFactory>(*serialPorts_, midiManager_);
+        midiManager_->addFactory(serialMidi_.get());
+    }
     projectFile_ = std::make_unique<TProjectFile>(engine_->presetHandler(), router_, *files_);
     currentMaster.store(this);
 }
@@ -194,6 +206,8 @@ void TCVMaster::wireListeners() {
     midiManager_->addDeviceControlListener(this);
     midiManager_->connectEngine(engine_.get());
     GlobalKeystrokeHookManager::instance().connect(engine_.get());
+    if (serialPorts_)
+        serialPorts_->setDataSink(serialLink_.get());
     wired_ = true;
 }
 
@@ -209,6 +223,8 @@ void TCVMaster::unwireListeners() {
     midiManager_->connectEngine(nullptr);
     // Before the engine goes: no captured key may reach it, and no key it pressed stays down.
     GlobalKeystrokeHookManager::instance().disconnect(engine_.get());
+    if (serialPorts_)
+        serialPorts_->setDataSink(nullptr);
     if (engine_)
         engine_->presetHandler().removeRawListener(this);
     wired_ = false;

@@ -27,6 +27,7 @@ namespace Platform {
 class Dialogs;
 class FileSystem;
 class ProcessLauncher;
+class SerialLines;
 class VirtualMidiLibrary;
 } // namespace Platform
 
@@ -34,6 +35,9 @@ namespace Tr {
 
 class DeviceManager;
 class DeviceTypes;
+class SerialEngineLink;
+class SerialMIDIFactory;
+class SerialPortManager;
 struct CommandLineParameter;
 class MIDIRouter;
 class MidiManager;
@@ -95,6 +99,10 @@ public:
         // make the ports; both must outlive the master. Null: no virtual port kind of its own.
         Platform::VirtualMidiLibrary* virtualMidi = nullptr;
         Platform::Dialogs* dialogs = nullptr;
+        // The serial lines the serial port kind opens: with them, the master registers the
+        // kind (once per process) and hands what its ports read to the engine. Null: no serial
+        // ports (offline work, tests that bring their own).
+        Platform::SerialLines* serialLines = nullptr;
     };
 
     // The process-wide master (null when none exists or the process shuts down).
@@ -341,6 +349,9 @@ private:
     Platform::FileSystem* files_;
     Platform::ProcessLauncher* launcher_;
     std::unique_ptr<VMIDIFactory> virtualPorts_; // when the options give a library
+    SerialPortManager* serialPorts_ = nullptr;   // when the options give serial lines
+    std::unique_ptr<SerialEngineLink> serialLink_;
+    std::unique_ptr<SerialMIDIFactory> serialMidi_;
     std::unique_ptr<TTransEngine> engine_;
     std::unique_ptr<TProjectFile> projectFile_;
     bool wired_ = false;

@@ -4,6 +4,7 @@
 #include "devices/Device.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceTypes.h"
+#include "devices/SerialMIDIFactory.h"
 #include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 #include "midi/MIDIRoute.h"
@@ -416,6 +417,8 @@ void TCVMaster::saveMidiAndAliasSettings() {
     midiManager().saveSettings(ini);
     aliases().save(ini, &midiManager());
     deviceTypes().saveSettings(ini);
+    if (serialMidi_)
+        serialMidi_->save(ini);
     if (ini.save())
         log(VString::format("Saved MIDI and alias settings to %s", ini.fileName().c_str()),
             kLevelMessage);

@@ -4,6 +4,7 @@
 
 #include "actions/ArgumentSplitter.h"
 #include "devices/DeviceTypes.h"
+#include "devices/SerialMIDIFactory.h"
 #include "engine/RecordValue.h"
 #include "foundation/TIniFile.h"
 #include "foundation/VException.h"
@@ -77,6 +78,8 @@ void TCVMaster::applySettings(TIniFile& ini) {
     midiManager().loadSettings(ini);
     aliases().load(ini);
     deviceTypes().loadSettings(ini);
+    if (serialMidi_)
+        serialMidi_->load(ini);
 
     // Settings imported or read again while a project is loaded name no new file for it: the
     // next save of the project would otherwise overwrite that other file.
@@ -124,6 +127,8 @@ void TCVMaster::storeSettings(TIniFile& ini) {
     midiManager().saveSettings(ini);
     aliases().save(ini, &midiManager());
     deviceTypes().saveSettings(ini);
+    if (serialMidi_)
+        serialMidi_->save(ini);
     if (const VMIDIFactory* factory = VMIDIFactory::current())
         storeVirtualMidiSettings(ini, *factory);
 

@@ -1,5 +1,8 @@
 #include "project/TProjectFile.h"
 
+#include "devices/DeviceManager.h"
+#include "devices/DeviceTypes.h"
+#include "devices/SerialMIDIFactory.h"
 #include "engine/TErrorMessageHandler.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransList.h"
@@ -78,6 +81,8 @@ TProjectFile::TProjectFile(TPresetHandler& project, MIDIRouter* router, Platform
     : project_(project), router_(router), files_(files) {}
 
 void TProjectFile::saveToIni(TIniFile& ini) {
+    // No device sections are written (they belong to the settings file), so devices carry no
+    // mark of having been saved with the project and there is none to clear first.
     ini.clear();
     Vorn::ReadLockGuard guard(project_.presetLock());
     writeProjectSection(ini);
@@ -137,9 +142,40 @@ int TProjectFile::loadFromIni(TIniFile& ini, const VString& fileName,
     reportUnloadedSections(ini, index, errors);
     if (router_ && ini.hasSection(MIDIRouter::kSection))
         router_->load(ini, errors);
+    readDeviceSections(ini, errors);
     keepUnreadSections(ini, append);
     project_.setModified(false);
     return project_.presetCount();
+}
+
+void TProjectFile::readDeviceSections(TIniFile& ini, Vorn::ErrorMessageCallback* errors) {
+    const auto moved = [&](const VString& section) {
+        if (ini.removeSection(section))
+            warn(errors, VString::format("Section %s was read into the settings: device aliases "
+                                         "and configuration belong to the settings file now, "
+                                         "and the project is saved without it.",
+                                         section.c_str()));
+    };
+    bool any = false;
+    for (const VString& name : ini.sectionNames())
+        any = any || name.view().ends_with(DeviceManager::kAliasesSuffix) ||
+              name.view().ends_with(DeviceManager::kConfigSuffix);
+    if (any) {
+        DeviceTypes* types = DeviceTypes::instance();
+        for (int i = 0; i < types->managerCount(); ++i) {
+            DeviceManager* manager = types->managerAt(i);
+            manager->loadConfig(ini);
+            manager->loadAliases(ini);
+            moved(manager->kindName() + DeviceManager::kConfigSuffix);
+            moved(manager->kindName() + DeviceManager::kAliasesSuffix);
+        }
+    }
+    // After the aliases, which its ports may name.
+    if (SerialMIDIFactory* serialMidi = SerialMIDIFactory::current();
+        serialMidi && ini.hasSection(SerialMIDIFactory::kSection)) {
+        serialMidi->load(ini);
+        moved(SerialMIDIFactory::kSection);
+    }
 }
 
 void TProjectFile::readProjectSection(const TIniFile& ini, Vorn::ErrorMessageCallback* errors,

@@ -76,6 +76,10 @@ private:
     void writeProjectSection(TIniFile& ini);
     void readProjectSection(const TIniFile& ini, Vorn::ErrorMessageCallback* errors, bool append);
     // Keeps every section no reader took (the preset sections excepted).
+    // Device aliases, configuration and serial MIDI ports that older project files kept: read
+    // into the device kinds there are (the next settings save keeps them) and left out of the
+    // project.
+    void readDeviceSections(TIniFile& ini, Vorn::ErrorMessageCallback* errors);
     void keepUnreadSections(const TIniFile& ini, bool append);
 
     TPresetHandler& project_;

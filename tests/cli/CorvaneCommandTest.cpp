@@ -270,6 +270,19 @@ TEST(CorvaneCommand, KeyAndMouseActionsAreExportedCheckedAndConverted) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(CorvaneCommand, SerialTranslatorsAreCheckedExportedAndWrittenBack) {
+    const Result check = run("check " + fixture("serial.crvp"));
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(messages(check), "");
+    EXPECT_NE(run("export " + fixture("serial.crvp")).out.find("Serial: F0 %oo% F7 from Board"),
+              std::string::npos);
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      ("corvane-serial-" + std::to_string(::getpid()) + ".crvp");
+    EXPECT_EQ(run("convert " + fixture("serial.crvp") + " '" + out.string() + "'").status, 0);
+    EXPECT_EQ(readFile(out), readFile(kFixtures / "serial.crvp"));
+    std::filesystem::remove(out);
+}
+
 TEST(CorvaneCommand, ConvertWritesTheProjectAgainAndKeepsWhatItCannotReplace) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("corvane-convert-" + std::to_string(::getpid()));

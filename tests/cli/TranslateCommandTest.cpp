@@ -32,6 +32,8 @@ TEST(TranslateCommand, PrintsWhatEachProjectMakesOfTheInput) {
          "0 ACTION Physical Keys: Ctrl(A)\n100 ACTION Key down: A [repeat active]\n"
          "250 ACTION Text: H i\n500 ACTION Mouse move to X=100 Y=150\n"
          "500 ACTION mouse wheel 10 (forward)\n"},
+        // nothing is written to a serial port
+        {"serial.crvp", "", "100 ACTION Serial: 0x90 60 pp to Board\n"},
         // four firings 250 ms apart, the first at once; the run ends when nothing is pending
         {"timer.crvp", "", "0 99 26 64\n250 99 26 64\n500 99 26 64\n750 99 26 64\n"},
         // an endless timer runs until --tail ms after the last input event (500 + 300)

@@ -125,8 +125,10 @@ TEST(DeviceModelTest, AliasOpensItsDeviceAndFollowsItsState) {
 
     EXPECT_FALSE(alias->open(true, false));
     EXPECT_EQ(alias->state(), Device::kPendingInput);
+    // Mapped while wanted open, the alias opens its device in the wanted directions.
     manager.assignAlias(alias, port);
-    EXPECT_EQ(port->state(), Device::kClosed);
+    EXPECT_EQ(port->state(), Device::kInputOpen);
+    EXPECT_EQ(alias->state(), Device::kInputOpen);
     EXPECT_TRUE(alias->open(true, true));
     EXPECT_EQ(port->state(), Device::kOpen);
     EXPECT_EQ(alias->state(), Device::kOpen);

@@ -32,7 +32,7 @@ constexpr ActionKind kActionKinds[] = {
     {"None", Tr::kTypeNone},        {"KAM1", Tr::kTypeKeystroke},    {"KAM2", Tr::kTypeKeystroke},
     {"KAM3", Tr::kTypeKeystroke},   {"KSQ1", Tr::kTypeKeystroke},    {"Key ", Tr::kTypeKeystroke},
     {"Mse1", Tr::kTypeMouse},       {"Mse2", Tr::kTypeMouse},        {"Mse3", Tr::kTypeMouse},
-    {"ExF1", Tr::kTypeExecuteFile}, {"ApSc", Tr::kTypeAppleScript},
+    {"ExF1", Tr::kTypeExecuteFile}, {"ApSc", Tr::kTypeAppleScript},  {"SerP", Tr::kTypeSerialPort},
 };
 
 // Each registry check runs in a child process of its own, where nothing was registered before
