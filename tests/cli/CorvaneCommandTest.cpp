@@ -442,6 +442,9 @@ TEST(CorvaneCommand, RunHandsItsParametersToTheEngine) {
          {"Using settings file from command line: " + other,
           "ERROR: Project file does not exist: \n/nowhere/else.crvp"}},
         {"run --vmidi 12 --midi alsa", {"Requested number of virtual MIDI ports 12 out of range."}},
+        // A device is written in place, never read: /dev/full would be read forever.
+        {"run /nowhere/song.crvp --midi alsa --settings /dev/full",
+         {"ERROR: inifile: cannot write to: /dev/full (No space left on device)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
