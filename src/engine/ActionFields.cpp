@@ -59,8 +59,8 @@ VString elementFormToString(const TTransAction& action, const VString& tag) {
 
 int elementFormFromString(TTransAction& action, const VString& text, const VString& kindName,
                           Vorn::ErrorMessageCallback* errors) {
-    if (text.length() < kTagLength)
-        return 0;
+    if (text.length() <= kTagLength)
+        return 0; // no XML at all
     VString error;
     int offset = 0;
     const std::unique_ptr<Vorn::XmlElement> root =

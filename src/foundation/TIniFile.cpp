@@ -248,7 +248,7 @@ bool TIniFile::save() {
             Vorn::sleepMillis(5 * attempt);
     }
     if (!file) {
-        reportSaveFailure("cannot create temp file", tempName);
+        reportSaveFailure("cannot create a temp file beside", target);
         return false;
     }
 

@@ -256,7 +256,7 @@ TEST(TIniFile, SaveFailuresKeepTheOldFileAndLeaveNoTemporary) {
     const Case cases[] = {
         {"no temporary file can be created",
          {.createNew = 5},
-         "ERROR: inifile: cannot create temp file: /d/",
+         "ERROR: inifile: cannot create a temp file beside: /d/p.crvp\n",
          false},
         {"four creation failures are retried", {.createNew = 4}, "", true},
         {"write fails", {.write = true}, "ERROR: inifile: cannot write to temp file: /d/", false},
