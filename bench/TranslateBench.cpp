@@ -1,16 +1,20 @@
-// What `corvane translate` does with a 100,000-event MIDI file and a project of 100 translators:
-// read the file, open and start the project through the master, run it on the virtual clock and
-// format every output line. Each translator matches one note (every tenth with a 10 ms delay);
-// the note-offs match none, so every event walks all 100.
+// What a user waits for with `corvane translate` of a 100,000-event MIDI file through a project
+// of 100 translators: the program itself, started, reading both files, translating on the
+// virtual clock and printing every line (to /dev/null). Each translator matches one note (every
+// tenth with a 10 ms delay); the note-offs match none, so every event walks all 100.
 #include "midi/MidiFile.h"
-#include "project/OfflineTranslation.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -43,50 +47,54 @@ std::vector<uint8_t> midiFile() {
     return Tr::writeMidiFile(events);
 }
 
-// The lines as the command formats them, kept in one buffer that is reused.
-class Lines final : public Tr::OfflineTranslation::Output {
-public:
-    void midiMessage(int64_t millis, const uint8_t* data, int length) override {
-        static const char digits[] = "0123456789ABCDEF";
-        line.assign(std::to_string(millis));
-        for (int i = 0; i < length; ++i) {
-            const char hex[3] = {' ', digits[data[i] >> 4], digits[data[i] & 15]};
-            line.append(hex, 3);
-        }
-        ++count;
-    }
-    void action(int64_t, const Vorn::VString&) override { ++count; }
-    void log(const Vorn::VString&) override {}
-    std::string line;
-    int64_t count = 0;
-};
+// Runs the program with both output streams to /dev/null; its exit status. cpuSeconds grows by
+// the processor time it used, which a busy machine does not inflate as it does the wall time.
+int runProgram(const std::string& project, const std::string& input, double& cpuSeconds) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = CORVANE_PROGRAM;
+    std::string command = "translate";
+    std::string projectArg = project;
+    std::string inputArg = input;
+    char* argv[] = {program.data(), command.data(), projectArg.data(), inputArg.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+        return -1;
+    cpuSeconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return WEXITSTATUS(status);
+}
 
-void BM_TranslateFile(benchmark::State& state) {
+void BM_TranslateCommand(benchmark::State& state) {
     const std::string base = "/tmp/corvane-translate-bench-" + std::to_string(getpid());
     const std::string project = base + ".crvp";
+    const std::string input = base + ".mid";
     std::ofstream(project) << projectText();
     const std::vector<uint8_t> file = midiFile();
-    int64_t lines = 0;
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    double cpuSeconds = 0;
     for (auto _ : state) {
-        std::vector<Tr::MidiFileEvent> events;
-        std::string error;
-        if (!Tr::readMidiFile(file.data(), file.size(), events, error)) {
-            state.SkipWithError(error.c_str());
+        if (runProgram(project, input, cpuSeconds) != 0) {
+            state.SkipWithError("corvane translate failed");
             break;
         }
-        Lines output;
-        Tr::OfflineTranslation translation(output);
-        if (!translation.open(project) || !translation.run(events, 10000, error)) {
-            state.SkipWithError("translation failed");
-            break;
-        }
-        lines = output.count;
     }
-    state.counters["output_lines"] = static_cast<double>(lines);
+    state.counters["program_cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["events_per_s"] =
         benchmark::Counter(double(kEvents), benchmark::Counter::kIsIterationInvariantRate);
     std::remove(project.c_str());
+    std::remove(input.c_str());
 }
-BENCHMARK(BM_TranslateFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslateCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

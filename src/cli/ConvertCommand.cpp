@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/LoadedProject.h"
+#include "cli/ProgressLine.h"
 #include "foundation/ErrorMessages.h"
 
 #include <cstdio>
@@ -34,7 +35,10 @@ int runConvert(int argc, char** argv) {
     Vorn::ErrorMessageCollector errors;
     Vorn::setLineOutput([](std::string_view) {});
     Vorn::addErrorCallback(&errors);
-    const bool saved = project.file().saveToFile(Vorn::VString(args[1]), &errors);
+    const bool saved = [&] {
+        const ProgressLine progress("saving", args[1]);
+        return project.file().saveToFile(Vorn::VString(args[1]), &errors);
+    }();
     Vorn::removeErrorCallback(&errors);
     Vorn::setLineOutput({});
     if (!saved) {

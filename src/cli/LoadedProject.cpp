@@ -1,5 +1,7 @@
 #include "cli/LoadedProject.h"
 
+#include "cli/ProgressLine.h"
+
 #include "foundation/VException.h"
 #include "project/ProjectLint.h"
 #include "project/RegisterAllActions.h"
@@ -11,6 +13,7 @@ LoadedProject::LoadedProject() {
 }
 
 bool LoadedProject::load(const std::string& path, std::string& failure) {
+    const ProgressLine progress("loading", path);
     try {
         project_.loadFromFile(Vorn::VString(path), &messages_, false);
         return true;

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/MidiFiles.h"
+#include "cli/ProgressLine.h"
 #include "foundation/VString.h"
 #include "project/OfflineTranslation.h"
 
@@ -108,7 +109,11 @@ int runTranslate(int argc, char** argv) {
     std::string failure;
     {
         Tr::OfflineTranslation translation(output);
-        if (!translation.open(args.project))
+        const bool opened = [&] {
+            const ProgressLine progress("loading", args.project);
+            return translation.open(args.project);
+        }();
+        if (!opened)
             return kExitFailure; // the log says why
         if (!translation.run(events, args.tailMillis, failure)) {
             std::fflush(stdout);

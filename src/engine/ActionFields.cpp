@@ -59,12 +59,18 @@ VString elementFormToString(const TTransAction& action, const VString& tag) {
 
 int elementFormFromString(TTransAction& action, const VString& text, const VString& kindName,
                           Vorn::ErrorMessageCallback* errors) {
-    if (text.length() < kTagLength)
-        return 0;
+    if (text.length() <= kTagLength)
+        return 0; // no XML at all
     VString error;
+    int offset = 0;
     const std::unique_ptr<Vorn::XmlElement> root =
-        Vorn::XmlElement::parse(text.substring(kTagLength), error);
-    if (!root || !root->attribute("Action").equals(kindName, true))
+        Vorn::XmlElement::parse(text.substring(kTagLength), error, &offset);
+    if (!root)
+        throw Vorn::VException(VString::format("The XML after %s cannot be read: %s, at position "
+                                               "%d of the value.",
+                                               text.substring(0, kTagLength).c_str(), error.c_str(),
+                                               kTagLength + offset + 1));
+    if (!root->attribute("Action").equals(kindName, true))
         return 0;
     return action.readElement(*root, errors) ? text.length() : 0;
 }

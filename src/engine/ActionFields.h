@@ -31,7 +31,8 @@ void appendTextField(Vorn::VString& text, const Vorn::VString& value);
 // "Action" to the class's kind name); every newline becomes "&#10;".
 Vorn::VString elementFormToString(const TTransAction& action, const Vorn::VString& tag);
 // Parses the XML after the tag; when the root's "Action" equals kindName (ignoring case), hands
-// the root to readElement with errors. Returns the whole length on success, else 0.
+// the root to readElement with errors. Returns the whole length on success, else 0. Throws
+// Vorn::VException naming the fault and its position when the XML cannot be read.
 int elementFormFromString(TTransAction& action, const Vorn::VString& text,
                           const Vorn::VString& kindName, Vorn::ErrorMessageCallback* errors);
 

@@ -71,6 +71,7 @@ TIniFile::~TIniFile() = default;
 bool TIniFile::load() {
     isXml_ = false;
     isJson_ = false;
+    wasEmpty_ = false;
     loadProblems_.clear();
     std::string bytes;
     if (!files_->readAll(fileName_.c_str(), bytes)) {
@@ -81,6 +82,7 @@ bool TIniFile::load() {
     // A byte-order mark from a text editor would otherwise hide the first section header.
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
+    wasEmpty_ = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 
     VStringList lines;
     lines.setText(text);
@@ -193,29 +195,37 @@ void TIniFile::removeLeftoverTemps(const VString& target) {
 bool TIniFile::writeInPlace(const VString& target) {
     std::unique_ptr<Platform::WritableFile> file = files_->openExisting(target.c_str());
     if (!file) {
-        Vorn::report(Vorn::kReportError, "inifile: cannot open for writing: %s", target.c_str());
+        reportSaveFailure("cannot open for writing", target);
         return false;
     }
     std::string text = toText();
     bool written = file->write(text.data(), text.size());
     written = file->close() && written;
     if (!written)
-        Vorn::report(Vorn::kReportError, "inifile: cannot write to: %s", target.c_str());
+        reportSaveFailure("cannot write to", target);
     return written;
+}
+
+// Save failures go to the error callbacks only, with the system's reason: the diagnostic line
+// of report() would put a time and thread prefix before them on the user's terminal.
+void TIniFile::reportSaveFailure(const char* what, const VString& path) const {
+    const std::string reason = files_->lastError();
+    if (reason.empty())
+        Vorn::reportError("inifile: %s: %s", what, path.c_str());
+    else
+        Vorn::reportError("inifile: %s: %s (%s)", what, path.c_str(), reason.c_str());
 }
 
 bool TIniFile::save() {
     std::string resolved;
     if (!files_->resolveLinks(fileName_.c_str(), resolved)) {
-        Vorn::report(Vorn::kReportError, "inifile: too many levels of symbolic links: %s",
-                     fileName_.c_str());
+        Vorn::reportError("inifile: too many levels of symbolic links: %s", fileName_.c_str());
         return false;
     }
     const VString target(resolved);
     switch (files_->kindOf(resolved)) {
     case Platform::EntryKind::Directory:
-        Vorn::report(Vorn::kReportError, "inifile: cannot save, the name is a directory: %s",
-                     target.c_str());
+        Vorn::reportError("inifile: cannot save, the name is a directory: %s", target.c_str());
         return false;
     case Platform::EntryKind::Other:
         return writeInPlace(target);
@@ -237,16 +247,18 @@ bool TIniFile::save() {
         if (!file)
             Vorn::sleepMillis(5 * attempt);
     }
-    if (!file)
+    if (!file) {
+        reportSaveFailure("cannot create a temp file beside", target);
         return false;
+    }
 
     std::string text = toText();
     bool written = file->write(text.data(), text.size());
     if (!written)
-        Vorn::report(Vorn::kReportError, "inifile: cannot write to temp file: %s",
-                     tempName.c_str());
+        reportSaveFailure("cannot write to temp file", tempName);
     if (!file->close()) {
-        Vorn::report(Vorn::kReportError, "inifile: cannot close temp file: %s", tempName.c_str());
+        if (written)
+            reportSaveFailure("cannot close temp file", tempName);
         written = false;
     }
     if (!written) {
@@ -260,7 +272,7 @@ bool TIniFile::save() {
             return true;
         Vorn::sleepMillis(1);
     }
-    Vorn::report(Vorn::kReportError, "inifile: could not rename temp file to: %s", target.c_str());
+    reportSaveFailure("could not rename temp file to", target);
     files_->remove(tempName.c_str());
     return false;
 }

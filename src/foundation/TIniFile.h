@@ -35,6 +35,8 @@ public:
     bool save();
     // What the last load left out, one text per line left out ("line 3 holds a NUL byte ...").
     const VStringList& loadProblems() const { return loadProblems_; }
+    // Whether the last load read nothing but blanks (or no bytes at all).
+    bool wasEmpty() const { return wasEmpty_; }
     bool isXml() const { return isXml_; }
     bool isJson() const { return isJson_; }
     void clear() { sections_.clear(); }
@@ -85,11 +87,13 @@ private:
     VString chooseTempName(const VString& target) const;
     void removeLeftoverTemps(const VString& target);
     bool writeInPlace(const VString& target);
+    void reportSaveFailure(const char* what, const VString& path) const;
 
     VString fileName_;
     std::map<VString, TStringList> sections_;
     bool isXml_ = false;
     bool isJson_ = false;
+    bool wasEmpty_ = false;
     VStringList loadProblems_;
     Platform::FileSystem* files_;
 };

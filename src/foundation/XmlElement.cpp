@@ -479,12 +479,16 @@ private:
     friend class XmlElement;
 };
 
-std::unique_ptr<XmlElement> XmlElement::parse(const VString& text, VString& error) {
+std::unique_ptr<XmlElement> XmlElement::parse(const VString& text, VString& error,
+                                              int* errorOffset) {
     error = VString();
+    XmlReader reader(text.view());
     try {
-        return XmlReader(text.view()).readDocument();
+        return reader.readDocument();
     } catch (const XmlReader::ReadError& readError) {
         error = readError.message;
+        if (errorOffset)
+            *errorOffset = static_cast<int>(std::min(reader.position_, reader.text_.size()));
         return nullptr;
     }
 }

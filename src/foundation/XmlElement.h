@@ -79,8 +79,10 @@ public:
     // ("not enough input", "unmatched tags", ...). White space that separates elements is
     // dropped; white space that is an element's whole content is kept as its text. Comments are
     // dropped, adjacent text and CDATA sections join into one text node, and anything after the
-    // root element is ignored.
-    static std::unique_ptr<XmlElement> parse(const VString& text, VString& error);
+    // root element is ignored. errorOffset, when given, receives the byte offset in text at
+    // which reading stopped.
+    static std::unique_ptr<XmlElement> parse(const VString& text, VString& error,
+                                             int* errorOffset = nullptr);
 
     // Deeper documents are refused, so that neither reading nor writing them can exhaust the stack.
     static constexpr int maxDepth = 1000;

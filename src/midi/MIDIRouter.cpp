@@ -282,8 +282,9 @@ void MIDIRouter::load(const TIniFile& ini, Vorn::ErrorMessageCallback* errors) {
         }
     } else if (ini.hasKey(kSection, kRoutesKey)) {
         VString error;
+        int offset = 0;
         const std::unique_ptr<Vorn::XmlElement> root =
-            Vorn::XmlElement::parse(ini.getValue(kSection, kRoutesKey), error);
+            Vorn::XmlElement::parse(ini.getValue(kSection, kRoutesKey), error, &offset);
         if (root) {
             // the aliases are read before the router's lock is taken (lock order)
             MIDIRoutes loaded;
@@ -296,7 +297,9 @@ void MIDIRouter::load(const TIniFile& ini, Vorn::ErrorMessageCallback* errors) {
                 loaded.remove(0);
             }
         } else if (errors) {
-            errors->message(Vorn::kLevelError, VString::format("MIDI routes: %s", error.c_str()));
+            errors->message(Vorn::kLevelError,
+                            VString::format("MIDI routes: %s, at position %d of the value.",
+                                            error.c_str(), offset + 1));
         }
     }
     endBatch();

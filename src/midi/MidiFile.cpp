@@ -271,9 +271,12 @@ void read(const uint8_t* data, size_t size, std::vector<MidiFileEvent>& result) 
         at += 8 + size_t(length);
     }
 
-    std::stable_sort(events.begin(), events.end(), [](const TrackEvent& a, const TrackEvent& b) {
+    const auto earlier = [](const TrackEvent& a, const TrackEvent& b) {
         return byTimeThenTrack(a.tick, a.track, a.order, b.tick, b.track, b.order);
-    });
+    };
+    // A single track, the usual case, is in order already.
+    if (!std::is_sorted(events.begin(), events.end(), earlier))
+        std::stable_sort(events.begin(), events.end(), earlier);
     TickClock clock(division, std::move(tempos));
     result.reserve(events.size());
     for (TrackEvent& event : events) {

@@ -318,10 +318,11 @@ bool MidiManager::openEntry(MidiManagerDev& e, Vorn::ErrorMessageCollector* erro
     if (!created) {
         e.setPending(true);
         if (!e.isReported() && !stopped_.load()) {
-            reportProblem(e, VString::format("MIDI %s \"%s\" does not exist. It is set to "
-                                             "'pending' so that it is used automatically when "
-                                             "you plug it in.",
-                                             dir, e.displayName().c_str()));
+            reportProblem(e, Vorn::kLevelError,
+                          VString::format("MIDI %s \"%s\" does not exist. It is set to "
+                                          "'pending' so that it is used automatically when "
+                                          "you plug it in.",
+                                          dir, e.displayName().c_str()));
             e.setReported(true);
         }
         return false;
@@ -355,7 +356,7 @@ bool MidiManager::openEntry(MidiManagerDev& e, Vorn::ErrorMessageCollector* erro
         e.setLastError(text);
     }
     if (!e.isReported()) {
-        reportProblem(e, text);
+        reportProblem(e, Vorn::kLevelError, text);
         e.setReported(true);
     }
     pendingTimer_->start();
@@ -515,7 +516,7 @@ void MidiManager::checkOutputDrops() {
         VString line;
         switch (e.dropReport().check(dropped, now, e.displayName(), line)) {
         case OutputDropReport::Line::kDropping:
-            reportProblem(e, line);
+            reportProblem(e, Vorn::kLevelError, line);
             break;
         case OutputDropReport::Line::kRecovered:
             reportMessage(e, line);
@@ -697,9 +698,10 @@ void MidiManager::reportMessage(const MidiManagerDev& e, const VString& text) {
     for (MidiManagerDeviceControlListener* listener : controlListeners_)
         listener->message(e.slot(), e.isInput(), text);
 }
-void MidiManager::reportProblem(const MidiManagerDev& e, const VString& text) {
+void MidiManager::reportProblem(const MidiManagerDev& e, Vorn::ErrorLevel level,
+                                const VString& text) {
     for (MidiManagerDeviceControlListener* listener : controlListeners_)
-        listener->problem(e.slot(), e.isInput(), text);
+        listener->problem(e.slot(), e.isInput(), level, text);
 }
 void MidiManager::tellOpening(const MidiManagerDev& e) {
     for (MidiManagerDeviceControlListener* listener : controlListeners_)
@@ -740,10 +742,11 @@ void MidiManager::deviceError(MidiDeviceBase* device, const VString& message) {
     if (!e)
         return;
     if (!e->isReported())
-        reportProblem(*e, VString::format("MIDI %s \"%s\" cannot be opened (%s). It will be "
-                                          "regularly tried to be opened again.",
-                                          direction(e->isInput()), e->displayName().c_str(),
-                                          message.c_str()));
+        reportProblem(*e, Vorn::kLevelError,
+                      VString::format("MIDI %s \"%s\" cannot be opened (%s). It will be "
+                                      "regularly tried to be opened again.",
+                                      direction(e->isInput()), e->displayName().c_str(),
+                                      message.c_str()));
     e->setPending(true);
     e->setReported(true);
 }
@@ -755,10 +758,11 @@ void MidiManager::deviceLost(MidiDeviceBase* device) {
         if (!e)
             return;
         if (!e->isReported())
-            reportProblem(*e, VString::format("MIDI %s \"%s\" unexpectedly closed. It is set to "
-                                              "'pending' and it will be opened automatically "
-                                              "when it becomes available again.",
-                                              direction(e->isInput()), e->displayName().c_str()));
+            reportProblem(*e, Vorn::kLevelWarning,
+                          VString::format("MIDI %s \"%s\" unexpectedly closed. It is set to "
+                                          "'pending' and it will be opened automatically "
+                                          "when it becomes available again.",
+                                          direction(e->isInput()), e->displayName().c_str()));
         reportMessage(*e, VString::format("Closed MIDI %s: %s", direction(e->isInput()),
                                           e->displayName().c_str()));
         tellClosed(*e);
@@ -856,11 +860,12 @@ void MidiManager::refreshKind(Kind& kind, bool isInput) {
                                              e.displayName().c_str()));
             if (e.isOpen()) {
                 closeEntry(e, true);
-                reportProblem(e, VString::format("MIDI %s \"%s\" unplugged. It is set to "
-                                                 "'pending' so that it is used automatically "
-                                                 "when you plug it in.",
-                                                 isInput ? "input" : "output",
-                                                 e.displayName().c_str()));
+                reportProblem(e, Vorn::kLevelWarning,
+                              VString::format("MIDI %s \"%s\" unplugged. It is set to "
+                                              "'pending' so that it is used automatically "
+                                              "when you plug it in.",
+                                              isInput ? "input" : "output",
+                                              e.displayName().c_str()));
                 e.setPending(true);
                 e.setReported(true);
             }

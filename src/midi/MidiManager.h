@@ -252,7 +252,8 @@ private:
     void collectThruTargets();
 
     void reportMessage(const MidiManagerDev& entry, const Vorn::VString& text);
-    void reportProblem(const MidiManagerDev& entry, const Vorn::VString& text);
+    void reportProblem(const MidiManagerDev& entry, Vorn::ErrorLevel level,
+                       const Vorn::VString& text);
     void tellOpening(const MidiManagerDev& entry);
     void tellOpened(const MidiManagerDev& entry);
     void tellClosing(const MidiManagerDev& entry);

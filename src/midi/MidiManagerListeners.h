@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ErrorMessages.h"
 #include "foundation/VString.h"
 
 #include <cstdint>
@@ -19,7 +20,10 @@ public:
     virtual void closing(int /*slot*/, bool /*isInput*/) {}
     virtual void closed(int /*slot*/, bool /*isInput*/) {}
     virtual void message(int slot, bool isInput, const Vorn::VString& text) = 0;
-    virtual void problem(int slot, bool isInput, const Vorn::VString& text) = 0;
+    // level: kLevelWarning where a port went away (unplugged, its peer gone) and will be opened
+    // again when it returns; kLevelError where an open failed or output is being dropped.
+    virtual void problem(int slot, bool isInput, Vorn::ErrorLevel level,
+                         const Vorn::VString& text) = 0;
 };
 
 // Incoming MIDI, on the input thread: must neither block nor allocate. Setting swallowed keeps

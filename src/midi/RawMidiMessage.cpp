@@ -135,6 +135,9 @@ bool RawMidiMessage::matches(const uint8_t* data, int length, int32_t* locals,
     const int n = size();
     if (n == 0 || !data || length <= 0)
         return false;
+    // The usual case needs neither the pending bytes nor the flag that guards them.
+    if (cannotMatch(data, length))
+        return false;
     if (pendingBusy_.test_and_set(std::memory_order_acquire)) {
         // Another thread is assembling a message: a complete one can still match on its own.
         if (length != n || !fits(0, data, length))

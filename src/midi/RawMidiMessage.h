@@ -49,6 +49,11 @@ public:
     // bytes are stored and, when logLine is given, it receives the log text of the message.
     bool matches(const uint8_t* data, int length, int32_t* locals, TGlobalTranslateParams* globals,
                  Vorn::VString* logLine);
+    // True when matches would turn the event away at once: nothing is held and the event does
+    // not fit the pattern. Changes nothing and takes no flag, so it may run first, on any thread.
+    bool cannotMatch(const uint8_t* data, int length) const {
+        return pendingCount() == 0 && !fits(0, data, length);
+    }
 
     // Calls send(bytes, count) with the pattern, its variables filled from the current values;
     // returns what send returns, or 0 without calling it for an empty message. A variable that

@@ -200,9 +200,8 @@ bool TTransMidiAction::writeElement(Vorn::XmlElement& element) const {
     return true;
 }
 
-const MIDIAliasList*
-TTransMidiAction::portsInForce(const TTransList* preset, const TGlobalTranslateParams* globals,
-                               std::shared_ptr<const MIDIAliasList>& holder) const {
+const MIDIAliasList* TTransMidiAction::portsInForce(const TTransList* preset,
+                                                    const TGlobalTranslateParams* globals) const {
     if (!ports_.isEmpty())
         return &ports_;
     const bool in = isIncoming();
@@ -214,25 +213,27 @@ TTransMidiAction::portsInForce(const TTransList* preset, const TGlobalTranslateP
     }
     if (!text || text->isEmpty())
         return nullptr;
-    holder = defaultPorts_.resolve(*text, aliasType());
-    return holder.get();
+    return defaultPorts_.resolve(*text, aliasType());
 }
 
 bool TTransMidiAction::matches(TTransEvent& event) {
     if (!event.data || event.dataLength <= 0 || (!raw_ && !simple_))
         return false;
-    std::shared_ptr<const MIDIAliasList> holder;
-    const MIDIAliasList* ports = portsInForce(event.preset, event.globals, holder);
+    // Most translators turn most events away on their bytes: that costs less than the ports.
+    if (raw_ && raw_->cannotMatch(event.data, event.dataLength))
+        return false;
+    const MIDIAliasList* ports = portsInForce(event.preset, event.globals);
     if (ports && !ports->isBoundTo(static_cast<int>(event.key)))
         return false;
     const bool logging = loggingOf(event.globals, TGlobalTranslateParams::kLogIncoming);
     if (raw_) {
+        if (!logging)
+            return raw_->matches(event.data, event.dataLength, event.locals, event.globals,
+                                 nullptr);
         VString line;
-        if (!raw_->matches(event.data, event.dataLength, event.locals, event.globals,
-                           logging ? &line : nullptr))
+        if (!raw_->matches(event.data, event.dataLength, event.locals, event.globals, &line))
             return false;
-        if (logging)
-            event.globals->logIncoming(line, event);
+        event.globals->logIncoming(line, event);
         return true;
     }
     SimpleMidiMessage::Values actual;
@@ -249,8 +250,7 @@ int TTransMidiAction::sendBytes(const MIDIAliasList* ports, const uint8_t* data,
 }
 
 bool TTransMidiAction::execute(TTransContext& context) {
-    std::shared_ptr<const MIDIAliasList> holder;
-    const MIDIAliasList* ports = portsInForce(context.preset, context.globals, holder);
+    const MIDIAliasList* ports = portsInForce(context.preset, context.globals);
     const bool logging = loggingOf(context.globals, TGlobalTranslateParams::kLogOutgoing);
     int result = 0;
     if (raw_) {

@@ -89,8 +89,7 @@ private:
     // The port list in force: the own list, else the preset's, else the project's defaults;
     // null when all are empty.
     const MIDIAliasList* portsInForce(const TTransList* preset,
-                                      const TGlobalTranslateParams* globals,
-                                      std::shared_ptr<const MIDIAliasList>& holder) const;
+                                      const TGlobalTranslateParams* globals) const;
     int sendBytes(const MIDIAliasList* ports, const uint8_t* data, int length) const;
 
     MIDIAliasList ports_;

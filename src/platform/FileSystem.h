@@ -89,6 +89,9 @@ public:
     // Removes a file that createNew made, unless a live WritableFile of it is still open (another
     // process saving at this moment); true when it was removed.
     virtual bool removeUnlessBeingWritten(const std::string& path) { return remove(path); }
+    // Why the latest failed call of this thread failed, in the operating system's words ("No
+    // space left on device"); empty when that is not known.
+    virtual std::string lastError() { return {}; }
 };
 
 // The operating system's files (the real backend; lives as long as the process).

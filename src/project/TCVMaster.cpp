@@ -315,8 +315,12 @@ void TCVMaster::message(int /*slot*/, bool /*isInput*/, const VString& text) {
     Vorn::reportInfo("%s", text.c_str());
 }
 
-void TCVMaster::problem(int /*slot*/, bool /*isInput*/, const VString& text) {
-    Vorn::reportError("%s", text.c_str());
+void TCVMaster::problem(int /*slot*/, bool /*isInput*/, Vorn::ErrorLevel level,
+                        const VString& text) {
+    if (level == Vorn::kLevelWarning)
+        Vorn::reportWarning("%s", text.c_str());
+    else
+        Vorn::reportError("%s", text.c_str());
 }
 
 // ---- projects --------------------------------------------------------------------------------

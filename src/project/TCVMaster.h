@@ -225,7 +225,8 @@ public:
     void projectReset(TPresetHandler* handler) override;
     // MidiManagerDeviceControlListener: messages and problems go to the error callbacks.
     void message(int slot, bool isInput, const Vorn::VString& text) override;
-    void problem(int slot, bool isInput, const Vorn::VString& text) override;
+    void problem(int slot, bool isInput, Vorn::ErrorLevel level,
+                 const Vorn::VString& text) override;
     // MIDIAliasManager::Listener: ports of newly bound, referenced aliases are opened.
     void aliasListChanged() override;
     void aliasChanged(MIDIAlias* alias) override;

@@ -163,7 +163,10 @@ bool TCVMaster::saveSettings(bool force) {
         return false;
     }
     TIniFile ini(getSettingsFilenameForWriting(), files());
-    ini.load(); // sections of other versions survive
+    // Sections of other versions survive. Only a regular file is read: a device such as
+    // /dev/zero never ends.
+    if (files().isFile(ini.fileName().c_str()))
+        ini.load();
     storeSettings(ini);
     const TSettingsFile::SaveResult saved = TSettingsFile(files()).save(ini, force);
     if (saved == TSettingsFile::kNotWritten)

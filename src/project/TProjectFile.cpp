@@ -178,12 +178,33 @@ void TProjectFile::readDeviceSections(TIniFile& ini, Vorn::ErrorMessageCallback*
     }
 }
 
+VString TProjectFile::notCompatible(const char* reason) {
+    return VString::format("This project file is not compatible with this version of Corvane: "
+                           "%s. \nPlease try to get an updated project file.",
+                           reason);
+}
+
+int TProjectFile::readVersion(const TIniFile& ini) {
+    const int version = ini.getInt(kProjectSection, "Version", TProjectProperties::kUnknownVersion);
+    if (version != TProjectProperties::kUnknownVersion)
+        return version;
+    if (ini.sectionNames().isEmpty())
+        throw Vorn::VException(
+            notCompatible(ini.wasEmpty() ? "the file is empty" : "it is not a project file"));
+    if (!ini.hasSection(kProjectSection))
+        throw Vorn::VException(notCompatible("it has no \"Project\" section"));
+    if (!ini.hasKey(kProjectSection, "Version"))
+        throw Vorn::VException(notCompatible("its \"Project\" section has no \"Version\""));
+    const VString reason = VString::format("its \"Version\", \"%s\", is not a version number",
+                                           ini.getValue(kProjectSection, "Version").c_str());
+    throw Vorn::VException(notCompatible(reason.c_str()));
+}
+
 void TProjectFile::readProjectSection(const TIniFile& ini, Vorn::ErrorMessageCallback* errors,
                                       bool append) {
-    const int version = ini.getInt(kProjectSection, "Version", TProjectProperties::kUnknownVersion);
+    properties_.version = TProjectProperties::kUnknownVersion;
+    const int version = readVersion(ini);
     properties_.version = version;
-    if (version == TProjectProperties::kUnknownVersion)
-        throw Vorn::VException(kNoVersion);
     if (version > kVersion && errors)
         errors->message(0, kLaterVersion);
     // Appending keeps the project's own properties.

@@ -29,9 +29,9 @@ public:
     static constexpr const char* kIncompatibleFormat =
         "This project file is incompatible with this version of Corvane.\nPlease update Corvane "
         "in order use this project file.";
-    static constexpr const char* kNoVersion =
-        "This project file is not compatible with this version of Corvane. \nPlease try to get an "
-        "updated project file.";
+    // The message for a file without a readable version, with what is wrong ("the file is
+    // empty"): "This project file is not compatible with this version of Corvane: REASON. \n..."
+    static Vorn::VString notCompatible(const char* reason);
     static constexpr const char* kLaterVersion =
         "This project file was created with a later version of Corvane.\n    The file will be "
         "loaded, but newer features will be ignored.\n    Also, you may see error messages for "
@@ -74,6 +74,8 @@ private:
                                 Vorn::ErrorMessageCallback* errors);
     void reportUnloadedProjectKeys(const TIniFile& ini, Vorn::ErrorMessageCallback* errors);
     void writeProjectSection(TIniFile& ini);
+    // Throws the not-compatible message when the file has no readable version.
+    static int readVersion(const TIniFile& ini);
     void readProjectSection(const TIniFile& ini, Vorn::ErrorMessageCallback* errors, bool append);
     // Keeps every section no reader took (the preset sections excepted).
     // Device aliases, configuration and serial MIDI ports that older project files kept: read

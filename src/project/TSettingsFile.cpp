@@ -137,7 +137,8 @@ bool TSettingsFile::rotateBackups(const VString& fileName) {
             return false;
         }
     }
-    return copyFile(fileName, backupName(fileName, 1));
+    // A device or a pipe written in place holds no text to keep (and may never end).
+    return !files_.isFile(fileName.c_str()) || copyFile(fileName, backupName(fileName, 1));
 }
 
 TSettingsFile::SaveResult TSettingsFile::save(TIniFile& ini, bool rotate) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -307,8 +308,10 @@ TEST(CorvaneCommand, ConvertWritesTheProjectAgainAndKeepsWhatItCannotReplace) {
 }
 
 TEST(CorvaneCommand, BadProjectFilesFailWithAClearMessage) {
-    const std::string noVersion = "This project file is not compatible with this version of "
-                                  "Corvane. \nPlease try to get an updated project file.\n";
+    const auto notCompatible = [](const std::string& reason) {
+        return "This project file is not compatible with this version of Corvane: " + reason +
+               ". \nPlease try to get an updated project file.\n";
+    };
     const std::string incompatible = "This project file is incompatible with this version of "
                                      "Corvane.\nPlease update Corvane in order use this project "
                                      "file.\n";
@@ -318,10 +321,13 @@ TEST(CorvaneCommand, BadProjectFilesFailWithAClearMessage) {
     } cases[] = {
         {"/nonexistent/p.crvp", "Error reading file: /nonexistent/p.crvp\n"},
         {kFixtures.string(), "Error reading file: " + kFixtures.string() + "\n"},
-        {(kFixtures / "empty.crvp").string(), noVersion},
-        {(kFixtures / "binary.crvp").string(), noVersion},
-        {(kFixtures / "noversion.crvp").string(), noVersion},
-        {(kFixtures / "truncated.crvp").string(), noVersion},
+        {(kFixtures / "empty.crvp").string(), notCompatible("the file is empty")},
+        {(kFixtures / "binary.crvp").string(), notCompatible("it is not a project file")},
+        {(kFixtures / "noversion.crvp").string(), notCompatible("it has no \"Project\" section")},
+        {(kFixtures / "truncated.crvp").string(),
+         notCompatible("its \"Project\" section has no \"Version\"")},
+        {(kFixtures / "version-hex.crvp").string(),
+         notCompatible("its \"Version\", \"0x2\", is not a version number")},
         {(kFixtures / "project.xml.crvp").string(), incompatible},
         {(kFixtures / "project.json.crvp").string(), incompatible},
     };
@@ -336,8 +342,38 @@ TEST(CorvaneCommand, BadProjectFilesFailWithAClearMessage) {
     }
 }
 
-// run reports a project it cannot open in the master's words and stops with status 1; no
-// system MIDI is needed for that.
+// A message names what went wrong where the user can act on it: the system's reason for a
+// failed save, the fault and position in unreadable XML; never a time or an object address.
+TEST(CorvaneCommand, MessagesNameTheCauseAndNoInternals) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvane-messages-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "file") << "";
+    const struct {
+        std::string args;
+        int status;
+        std::string expected; // in standard output or standard error
+    } cases[] = {
+        {"check " + fixture("xml-unmatched.crvp"), 1,
+         "WARNING: Error while loading preset 'Main', Translator '# 0: t':\r\n"
+         "    The XML after MID3 cannot be read: unmatched tags, at position 62 of the value.\n"},
+        {"convert " + fixture("good.crvp") + " /dev/full", 1,
+         "corvane: /dev/full: ERROR: inifile: cannot write to: /dev/full (No space left on "
+         "device)\ncorvane: /dev/full: ERROR: Error saving project to file.\n"},
+        {"convert " + fixture("good.crvp") + " '" + (dir / "file" / "p.crvp").string() + "'", 1,
+         ".crvp (Not a directory)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        const std::string printed = result.out + result.err;
+        EXPECT_NE(printed.find(c.expected), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("0x"), std::string::npos) << printed;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CorvaneCommand, RunFailsOnAProjectItCannotOpen) {
     const struct {
         std::string path;
@@ -453,6 +489,9 @@ TEST(CorvaneCommand, RunHandsItsParametersToTheEngine) {
          {"Using settings file from command line: " + other,
           "ERROR: Project file does not exist: \n/nowhere/else.crvp"}},
         {"run --vmidi 12 --midi alsa", {"Requested number of virtual MIDI ports 12 out of range."}},
+        // A device is written in place, never read: /dev/full would be read forever.
+        {"run /nowhere/song.crvp --midi alsa --settings /dev/full",
+         {"ERROR: inifile: cannot write to: /dev/full (No space left on device)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

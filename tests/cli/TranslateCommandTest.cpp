@@ -128,7 +128,8 @@ TEST(TranslateCommand, BadInputFailsWithAClearMessage) {
         {"translate '/nonexistent/p.crvp' " + fixture("translate/notes.mid"), 1,
          "ERROR: Project file does not exist: \n/nonexistent/p.crvp\n"},
         {"translate " + fixture("empty.crvp") + " " + fixture("translate/notes.mid"), 1,
-         "ERROR: This project file is not compatible with this version of Corvane."},
+         "ERROR: This project file is not compatible with this version of Corvane: the file is "
+         "empty."},
         {"translate " + fixture("translate/note-to-cc.crvp"), 2, "Usage: corvane translate"},
         {translate("note-to-cc.crvp", " --tail soon"), 2,
          "corvane: --tail needs milliseconds, not 'soon'\n"},

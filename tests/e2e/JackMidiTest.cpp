@@ -283,7 +283,7 @@ TEST_F(JackMidiTest, WantedInputIsReportedOnceDiscoveredUnpluggedAndReopened) {
         ASSERT_TRUE(collect(3));
         EXPECT_EQ(seen, (Strings{"message: Vanished MIDI INPUT   : later:out",
                                  "message: Closed MIDI IN: later:out",
-                                 "problem: MIDI input \"later:out\" unplugged. It is set to "
+                                 "warning: MIDI input \"later:out\" unplugged. It is set to "
                                  "'pending' so that it is used automatically when you plug it "
                                  "in."}));
     }
@@ -319,7 +319,7 @@ TEST_F(JackMidiTest, ServerDeathUnplugsThePortsAndTheClientReconnects) {
     EXPECT_EQ(seenWith("phoenix:out", 3),
               (Strings{"message: Vanished MIDI INPUT   : phoenix:out",
                        "message: Closed MIDI IN: phoenix:out",
-                       "problem: MIDI input \"phoenix:out\" unplugged. It is set to 'pending' so "
+                       "warning: MIDI input \"phoenix:out\" unplugged. It is set to 'pending' so "
                        "that it is used automatically when you plug it in."}));
     EXPECT_FALSE(manager.isStopped());
     peer.stop();

@@ -348,7 +348,7 @@ TEST_F(ActionFrameworkTest, ElementFormRoundTripsOnOneLine) {
 TEST_F(ActionFrameworkTest, ElementFormRefusesOtherKindsAndBadXml) {
     struct Case {
         const char* text;
-        int consumed; // -1: the whole text
+        int consumed; // -1: the whole text, -2: the XML cannot be read
     };
     const Case cases[] = {
         {"ElTs<Outgoing Action=\"Test\" num=\"5\"/>", -1},
@@ -356,7 +356,7 @@ TEST_F(ActionFrameworkTest, ElementFormRefusesOtherKindsAndBadXml) {
         {"ElTs<Incoming Action=\"Test\" num=\"-0x10\"/>", -1},
         {"ElTs<Outgoing Action=\"Midi\" num=\"5\"/>", 0},
         {"ElTs<Outgoing num=\"5\"/>", 0},
-        {"ElTs<Outgoing Action=\"Test\" num=\"5\">", 0}, // not closed
+        {"ElTs<Outgoing Action=\"Test\" num=\"5\">", -2}, // not closed
         {"ElTs", 0},
         {"ElT", 0},
         {"ElTs<Outgoing Action=\"Test\"/>", 0},            // neither num nor var
@@ -369,7 +369,11 @@ TEST_F(ActionFrameworkTest, ElementFormRefusesOtherKindsAndBadXml) {
         SCOPED_TRACE(c.text);
         ElementAction action(false);
         const VString text = c.text;
-        EXPECT_EQ(action.fromString(text), c.consumed < 0 ? text.length() : c.consumed);
+        if (c.consumed == -2) {
+            EXPECT_THROW(action.fromString(text), Vorn::VException);
+        } else {
+            EXPECT_EQ(action.fromString(text), c.consumed < 0 ? text.length() : c.consumed);
+        }
     }
 }
 

@@ -254,7 +254,10 @@ TEST(TIniFile, SaveFailuresKeepTheOldFileAndLeaveNoTemporary) {
         bool saved;
     };
     const Case cases[] = {
-        {"no temporary file can be created", {.createNew = 5}, "", false},
+        {"no temporary file can be created",
+         {.createNew = 5},
+         "ERROR: inifile: cannot create a temp file beside: /d/p.crvp\n",
+         false},
         {"four creation failures are retried", {.createNew = 4}, "", true},
         {"write fails", {.write = true}, "ERROR: inifile: cannot write to temp file: /d/", false},
         {"close fails", {.close = true}, "ERROR: inifile: cannot close temp file: /d/", false},

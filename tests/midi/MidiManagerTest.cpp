@@ -56,7 +56,7 @@ TEST_F(MidiManagerTest, WantedPortIsReportedOnceDiscoveredOpenedUnpluggedAndReop
     advance(300);
     EXPECT_EQ(control.take(),
               (Strings{"message: Vanished MIDI INPUT   : Keys", "message: Closed MIDI IN: Keys",
-                       "problem: MIDI input \"Keys\" unplugged. It is set to 'pending' so that it "
+                       "warning: MIDI input \"Keys\" unplugged. It is set to 'pending' so that it "
                        "is used automatically when you plug it in."}));
     EXPECT_EQ(manager.entryState(slot, true), MidiManager::kStatePendingAbsent);
     EXPECT_FALSE(system.isOpen(id));
@@ -90,7 +90,7 @@ TEST_F(MidiManagerTest, OutputUnpluggedAndBackKeepsItsAliasBinding) {
     EXPECT_EQ(
         control.take(),
         (Strings{"message: Vanished MIDI OUTPUT  : Synth", "message: Closed MIDI OUT: Synth",
-                 "problem: MIDI output \"Synth\" unplugged. It is set to 'pending' so that it "
+                 "warning: MIDI output \"Synth\" unplugged. It is set to 'pending' so that it "
                  "is used automatically when you plug it in."}));
     EXPECT_EQ(manager.send(list, note, 3), 0);
     EXPECT_EQ(alias->deviceSlot(), slot); // the entry keeps its slot while unplugged
@@ -133,7 +133,7 @@ TEST_F(MidiManagerTest, AFailedInputIsClosedAndReopenedWhileStillListed) {
     control.take();
     system.failPort(id);
     EXPECT_EQ(control.take(),
-              (Strings{"problem: MIDI IN \"Keys\" unexpectedly closed. It is set to 'pending' and "
+              (Strings{"warning: MIDI IN \"Keys\" unexpectedly closed. It is set to 'pending' and "
                        "it will be opened automatically when it becomes available again.",
                        "message: Closed MIDI IN: Keys"}));
     advance(20);

@@ -51,11 +51,14 @@ inline std::string str(const Vorn::VString& text) {
     return std::string(text.view());
 }
 
-// Keeps the manager's messages and problems as "message: ..." / "problem: ...".
+// Keeps the manager's messages and problems as "message: ...", "problem: ..." (an error) and
+// "warning: ...".
 class RecordingControl : public Tr::MidiManagerDeviceControlListener {
 public:
     void message(int, bool, const Vorn::VString& text) override { add("message: ", text); }
-    void problem(int, bool, const Vorn::VString& text) override { add("problem: ", text); }
+    void problem(int, bool, Vorn::ErrorLevel level, const Vorn::VString& text) override {
+        add(level == Vorn::kLevelWarning ? "warning: " : "problem: ", text);
+    }
     std::vector<std::string> take() {
         std::lock_guard<std::mutex> hold(mutex_);
         std::vector<std::string> result;

@@ -166,10 +166,15 @@ TEST_F(TTransMidiActionTest, CorruptStoredForms) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"MID4904060", "invalid MIDI message"},         {"MID", "invalid MIDI message"},
-        {"mid1904060", "invalid MIDI message"},         {"MID1MIDD0010ab", "Wrong string format"},
-        {"MID1MIDD00", "Wrong string format"},          {"MID2MIDA00", "Wrong string format"},
+        {"MID4904060", "invalid MIDI message"},
+        {"MID", "invalid MIDI message"},
+        {"mid1904060", "invalid MIDI message"},
+        {"MID1MIDD0010ab", "Wrong string format"},
+        {"MID1MIDD00", "Wrong string format"},
+        {"MID2MIDA00", "Wrong string format"},
         {"MID2MIDA00020003In1", "Wrong string format"},
+        {"MID3<Incoming",
+         "The XML after MID3 cannot be read: not enough input, at position 14 of the value."},
     };
     for (const auto& c : cases) {
         TTransMidiAction action(true);
@@ -185,7 +190,6 @@ TEST_F(TTransMidiActionTest, CorruptStoredForms) {
     EXPECT_EQ(action.fromString("MID3<Incoming Action=\"MIDI\"><Simple Type=\"Bogus\"/>"
                                 "</Incoming>"),
               0);
-    EXPECT_EQ(action.fromString("MID3<Incoming"), 0);
 }
 
 // A description or a port name longer than a stored text field can say is refused where it is

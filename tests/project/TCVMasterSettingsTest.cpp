@@ -155,7 +155,9 @@ TEST_F(MasterSettingsTest, ImportAndExportReportTheirOutcome) {
 
     files.failures().createNew = 10;
     master.exportSettings("/x/locked.crvs");
-    EXPECT_EQ(engine.master->take(), Strings{"2:Error saving settings to file: /x/locked.crvs."});
+    EXPECT_EQ(engine.master->take(),
+              (Strings{"2:ERROR: inifile: cannot create a temp file beside: /x/locked.crvs",
+                       "2:Error saving settings to file: /x/locked.crvs."}));
 }
 
 TEST_F(MasterSettingsTest, ASettingsFileNamedOnTheCommandLineIsUsedWhenAskedFor) {

@@ -134,7 +134,8 @@ TEST_F(TCVMasterTest, FailedOpensReportTheirReason) {
         {"xml", "<?xml version=\"1.0\"?><project/>", false,
          "This project file is incompatible with this version of Corvane."},
         {"noversion", "[Project]\nAuthor=Ann\n", false,
-         "This project file is not compatible with this version of Corvane."},
+         "This project file is not compatible with this version of Corvane: its \"Project\" "
+         "section has no \"Version\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

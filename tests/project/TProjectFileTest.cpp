@@ -174,13 +174,19 @@ TEST_F(ProjectFileTest, PresetsStopAtTheFirstMissingIndexAndAppendAddsAfter) {
 TEST_F(ProjectFileTest, VersionRulesAndTheirMessages) {
     struct Case {
         const char* version; // null: no key
-        bool loads;
+        const char* refusal; // why the file is not compatible; null: it loads
         std::vector<std::string> messages;
     };
     const std::string later = std::string("ERROR: ") + TProjectFile::kLaterVersion;
     const Case cases[] = {
-        {nullptr, false, {}}, {"abc", false, {}}, {"", false, {}},      {"0", true, {}},
-        {"1", true, {}},      {"2", true, {}},    {"3", true, {later}},
+        {nullptr, "its \"Project\" section has no \"Version\"", {}},
+        {"abc", "its \"Version\", \"abc\", is not a version number", {}},
+        {"0x2", "its \"Version\", \"0x2\", is not a version number", {}},
+        {"", "its \"Version\", \"\", is not a version number", {}},
+        {"0", nullptr, {}},
+        {"1", nullptr, {}},
+        {"2", nullptr, {}},
+        {"3", nullptr, {later}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version ? c.version : "(none)");
@@ -191,10 +197,10 @@ TEST_F(ProjectFileTest, VersionRulesAndTheirMessages) {
         text += "[Preset.0]\nName=Solo\nActive=1\nPresetSwitchIgnore=0\n";
         try {
             EXPECT_EQ(load(text), 1);
-            EXPECT_TRUE(c.loads);
+            EXPECT_EQ(c.refusal, nullptr);
         } catch (const Vorn::VException& e) {
-            EXPECT_FALSE(c.loads);
-            EXPECT_STREQ(e.what(), TProjectFile::kNoVersion);
+            ASSERT_NE(c.refusal, nullptr);
+            EXPECT_EQ(e.message(), TProjectFile::notCompatible(c.refusal));
             EXPECT_EQ(handler.presetCount(), 0);
         }
         EXPECT_EQ(messages(), c.messages);
@@ -206,6 +212,8 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithTheirMessage) {
     files.setFile("/json.crvp", "{\n\"Version\": 2\n}\n");
     files.setFile("/binary.crvp", std::string("\x00\x01\xFF\xFE garbage", 12));
     files.setFile("/empty.crvp", "");
+    files.setFile("/blank.crvp", "\n  \r\n");
+    files.setFile("/presets.crvp", "[Preset.0]\nName=Main\n");
     files.setFile("/cut.crvp", "[Project]\nVers");
     files.createDirectories("/dir.crvp");
     const struct {
@@ -216,9 +224,12 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithTheirMessage) {
         {"/dir.crvp", "Error reading file: /dir.crvp"},
         {"/xml.crvp", TProjectFile::kIncompatibleFormat},
         {"/json.crvp", TProjectFile::kIncompatibleFormat},
-        {"/binary.crvp", TProjectFile::kNoVersion},
-        {"/empty.crvp", TProjectFile::kNoVersion},
-        {"/cut.crvp", TProjectFile::kNoVersion},
+        {"/binary.crvp", TProjectFile::notCompatible("it is not a project file").c_str()},
+        {"/empty.crvp", TProjectFile::notCompatible("the file is empty").c_str()},
+        {"/blank.crvp", TProjectFile::notCompatible("the file is empty").c_str()},
+        {"/presets.crvp", TProjectFile::notCompatible("it has no \"Project\" section").c_str()},
+        {"/cut.crvp",
+         TProjectFile::notCompatible("its \"Project\" section has no \"Version\"").c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,10 +6,19 @@
 #include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace Platform {
 namespace {
+
+// The errno of this thread's latest failure, kept before cleanup calls can overwrite it.
+thread_local int lastFailure = 0;
+
+bool failed() {
+    lastFailure = errno;
+    return false;
+}
 
 bool syncDirectoryOf(const std::string& path) {
     const std::string directory = std::filesystem::path(path).parent_path().string();
@@ -29,10 +38,12 @@ bool writeAll(int fd, const void* data, size_t size) {
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return failed();
         }
-        if (written == 0)
-            return false;
+        if (written == 0) {
+            errno = ENOSPC;
+            return failed();
+        }
         bytes += written;
         size -= size_t(written);
     }
@@ -51,8 +62,8 @@ public:
     bool write(const void* data, size_t size) override { return writeAll(fd_, data, size); }
 
     bool close() override {
-        bool synced = ::fsync(fd_) == 0 || !mustSync_;
-        bool closed = ::close(fd_) == 0;
+        const bool synced = ::fsync(fd_) == 0 || !mustSync_ || failed();
+        const bool closed = ::close(fd_) == 0 || failed();
         fd_ = -1;
         return synced && closed;
     }
@@ -151,19 +162,25 @@ public:
 
     bool readAll(const std::string& path, std::string& bytes) override {
         std::ifstream in(path, std::ios::binary);
-        if (!in || isDirectory(path))
-            return false;
+        if (!in)
+            return failed();
+        if (isDirectory(path)) {
+            errno = EISDIR;
+            return failed();
+        }
         std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (in.bad())
-            return false;
+            return failed();
         bytes = std::move(content);
         return true;
     }
 
     std::unique_ptr<WritableFile> createNew(const std::string& path) override {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0)
+        if (fd < 0) {
+            failed();
             return nullptr;
+        }
         // Held while the file is open: removeUnlessBeingWritten leaves a live save's file alone,
         // and the lock goes with the process when it is killed.
         ::flock(fd, LOCK_EX | LOCK_NB);
@@ -173,8 +190,10 @@ public:
     std::unique_ptr<WritableFile> openExisting(const std::string& path) override {
         // O_NONBLOCK: a pipe nobody reads fails at once instead of holding the caller.
         int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            failed();
             return nullptr;
+        }
         struct stat info {};
         if (::fstat(fd, &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ||
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
@@ -255,12 +274,18 @@ public:
     bool replace(const std::string& from, const std::string& to) override {
         takeOverModeAndOwner(from, to);
         if (::rename(from.c_str(), to.c_str()) != 0)
-            return false;
+            return failed();
         syncDirectoryOf(to);
         return true;
     }
 
-    bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+    bool remove(const std::string& path) override {
+        return ::unlink(path.c_str()) == 0 || failed();
+    }
+
+    std::string lastError() override {
+        return lastFailure ? std::generic_category().message(lastFailure) : "";
+    }
 };
 
 } // namespace
