@@ -4,6 +4,7 @@
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TTransContext.h"
 #include "foundation/ErrorMessages.h"
+#include "foundation/VException.h"
 
 #include "../engine/VStringPrinter.h"
 
@@ -59,7 +60,7 @@ TEST(AppleScriptActionTest, UnexpectedElementsAreReportedAndOtherKindsRefused) {
     EXPECT_EQ(action.script(), VString("s"));
     EXPECT_EQ(action.scriptName(), VString("f"));
     EXPECT_EQ(action.fromString("ApSc<Outgoing Action=\"Midi\"/>"), 0);
-    EXPECT_EQ(action.fromString("ApSc<Outgoing"), 0);
+    EXPECT_THROW(action.fromString("ApSc<Outgoing"), Vorn::VException); // cut XML
     EXPECT_EQ(action.fromString("None"), 0);
 }
 

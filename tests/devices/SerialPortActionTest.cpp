@@ -149,7 +149,6 @@ TEST_F(SerialPortActionTest, StoredFormReadsBackAndReportsCorruptParts) {
         {R"(SerP<Incoming Action="Serial Port"><Message Type="Numbers" data="1 2x"/></Incoming>)",
          -1, "unexpected number or variable: x"},
         {R"(SerP<Incoming Action="MIDI"/>)", 0, nullptr},
-        {"SerP<Incoming", 0, nullptr},
     };
     for (const Case& c : cases) {
         Errors errors;
@@ -165,6 +164,15 @@ TEST_F(SerialPortActionTest, StoredFormReadsBackAndReportsCorruptParts) {
     invalid.fromString(cases[3].stored);
     EXPECT_STREQ(invalid.dataText().c_str(), "1 2x");
     EXPECT_THROW(SerialPortAction(true).fromString("MID1"), Vorn::VException);
+    // XML that cannot be read names its reason and position.
+    try {
+        SerialPortAction(true).fromString("SerP<Incoming");
+        ADD_FAILURE() << "cut XML was read";
+    } catch (const Vorn::VException& e) {
+        EXPECT_STREQ(e.message().c_str(),
+                     "The XML after SerP cannot be read: not enough input, at position 14 of "
+                     "the value.");
+    }
 }
 
 TEST_F(SerialPortActionTest, MatchesAFrameSplitAcrossChunksAndCapturesVariables) {
