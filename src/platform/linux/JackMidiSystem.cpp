@@ -258,6 +258,12 @@ struct JackMidiSystem::State {
         static_cast<State*>(arg)->portRegistered(id, registered);
         restoreCancellation(cancellation);
     }
+    // A connection made or broken may close or open a loop through this client.
+    static void connectionThunk(jack_port_id_t, jack_port_id_t, int, void* arg) {
+        const int cancellation = disableCancellation();
+        static_cast<State*>(arg)->notify();
+        restoreCancellation(cancellation);
+    }
     static void shutdownThunk(jack_status_t, const char*, void* arg) {
         const int cancellation = disableCancellation();
         static_cast<State*>(arg)->serverStopped();
@@ -466,6 +472,7 @@ bool JackMidiSystem::State::connect() {
     jack_set_thread_init_callback(opened, &State::threadInitThunk, this);
     jack_set_process_callback(opened, &State::processThunk, this);
     jack_set_port_registration_callback(opened, &State::registrationThunk, this);
+    jack_set_port_connect_callback(opened, &State::connectionThunk, this);
     jack_on_info_shutdown(opened, &State::shutdownThunk, this);
     // An open waits for the activation: a port registered while the client is being activated
     // may be refused (and its name stay taken).
@@ -693,6 +700,22 @@ JackMidiSystem::~JackMidiSystem() {
         state_->awaitNotificationThreadEnd();
     std::lock_guard<std::mutex> hold(state_->mutex);
     state_->disconnectLocked();
+}
+
+std::vector<MidiLoop> JackMidiSystem::loops() {
+    std::vector<MidiLoop> found;
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->client || !state_->alive.load())
+        return found;
+    for (const OutputSlot& out : state_->outputs) {
+        if (out.state.load() != kLive || !out.port)
+            continue;
+        for (const InputSlot& in : state_->inputs)
+            if (in.state.load() == kLive && in.port &&
+                jack_port_connected_to(out.port, jack_port_name(in.port)))
+                found.push_back(MidiLoop{out.target, in.source});
+    }
+    return found;
 }
 
 bool JackMidiSystem::isConnected() const {
