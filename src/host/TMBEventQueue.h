@@ -2,18 +2,19 @@
 
 #include <atomic>
 #include <cstdint>
+#include <semaphore>
 
 #include "devices/DeviceManager.h"
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TProjectRawListener.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/VString.h"
-#include "project/CVMasterListener.h"
 #include "host/TCallbackMessage.h"
 #include "host/TGUIEventMonitor.h"
 #include "host/VQueueSyncVarSize.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MidiManagerListeners.h"
+#include "project/CVMasterListener.h"
 
 namespace Tr {
 
@@ -29,8 +30,9 @@ class TGUICallbacks : public Vorn::VQueueSyncVarSize<TCallbackMessage, 0x40000> 
 // producers post only while connected, so posting never checks the mask.
 //
 // Threads: post, postText and postHex (and the listener operations, which call them) on any
-// thread: one lock, no allocation, at most 10,000 bytes copied. getLogEvent on one polling
-// thread. Enabling, setEngine, setMidiManager and stop on the host thread.
+// thread: one lock, no allocation, at most 10,000 bytes copied; each record queued wakes a reader
+// waiting in waitForRecord without making the poster wait. getLogEvent and waitForRecord on one
+// reading thread. Enabling, setEngine, setMidiManager and stop on the host thread.
 class TMBEventQueue : public MidiDeviceListListener,
                       public MIDIAliasManager::Listener,
                       public MidiInDeviceFilter,
@@ -86,6 +88,10 @@ public:
 
     // Takes the oldest record; false (event untouched) when the queue is empty.
     bool getLogEvent(Event& event);
+    // Returns once a record was queued since the last return or wake() was called.
+    void waitForRecord();
+    // Ends the reader's wait (a reader that wants to stop).
+    void wake() { arrived_.release(); }
     int pendingCount() const { return ring_.count(); }
     const TGUICallbacks& ring() const { return ring_; }
 
@@ -151,6 +157,8 @@ public:
 
 private:
     static bool isType(int type) { return type >= 1 && type <= kLastType; }
+    // Wakes the reader after a record was queued; returns queued.
+    bool announce(bool queued);
     int stamp() const;
     bool connect(int type, bool on);
     void postMaster(int subType, const Vorn::VString* fileName = nullptr);
@@ -158,6 +166,7 @@ private:
     void setBit(int type, bool on);
 
     TGUICallbacks ring_;
+    std::counting_semaphore<> arrived_{0};
     TGUIEventMonitor monitor_;
     TTransEngine* engine_ = nullptr;
     MidiManager* midiManager_ = nullptr;
