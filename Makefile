@@ -31,7 +31,8 @@ e2e: build
 	ctest --preset e2e
 
 # Latency, loss and CPU of the engine beside a pass-through client, over a private JACK server;
-# ROUNDS=N then measures both clients' CPU at 10,000/s N more times, alternately (medians).
+# ROUNDS=N then measures both clients N more times, alternately: idle, 10,000/s and 200,000/s
+# (the CPU as medians, with the engine's ratio to the pass-through).
 ROUNDS ?= 1
 bench-latency: build
 	bench/latency/run-latency-bench $(BUILD) 5 5 $(ROUNDS)

@@ -5,6 +5,7 @@
 // each arrival is matched with its send. Send and arrival are stamped in frames; the report
 // gives sent, lost and the latency minimum, median, 99th percentile and maximum in frames,
 // milliseconds and periods, and the CPU time the measured process spent per 10,000 messages.
+// Rate 0 (not first) sends nothing: its row gives the CPU time per 10 s of an idle client.
 //
 // latency-probe --rates N[,N...] --seconds S [--warm-up S] [--pid PID] [--label TEXT]
 //                [--connect-out PORT --connect-in PORT]
@@ -49,8 +50,9 @@ struct Probe {
     std::vector<int64_t> sendFrame; // per id: frame of the send waiting for its answer, or -1
     std::vector<int32_t> latencies; // frames; sized before the run
 
+    // Rate 0: nothing is sent.
     void reset(double rate, double seconds, double sampleRate) {
-        framesPerMessage = sampleRate / rate;
+        framesPerMessage = rate > 0 ? sampleRate / rate : 0;
         origin = -1;
         sent = 0;
         sentTotal.store(0);
@@ -96,7 +98,7 @@ struct Probe {
 
         void* output = jack_port_get_buffer(out, frames);
         jack_midi_clear_buffer(output);
-        if (!sending.load(std::memory_order_acquire))
+        if (!sending.load(std::memory_order_acquire) || framesPerMessage == 0)
             return;
         if (origin < 0)
             origin = start;
@@ -195,13 +197,15 @@ void measure(Probe& probe, double rate, double seconds, int pid, const std::stri
     };
     const double values[4] = {latencies.empty() ? 0.0 : double(latencies.front()), at(0.5),
                               at(0.99), latencies.empty() ? 0.0 : double(latencies.back())};
-    const double cpuPer10k =
-        pid > 0 && sent > 0 ? double(cpuAfter - cpuBefore) / 1e6 * 10000.0 / double(sent) : 0.0;
+    const double cpuMillis = pid > 0 ? double(cpuAfter - cpuBefore) / 1e6 : 0.0;
+    const double cpu = rate == 0  ? cpuMillis * 10.0 / seconds
+                       : sent > 0 ? cpuMillis * 10000.0 / double(sent)
+                                  : 0.0;
     std::printf("%-12s %7.0f/s %8lld %6lld ", label.c_str(), rate, static_cast<long long>(sent),
                 static_cast<long long>(sent - int64_t(received)));
     for (const double frames : values)
         std::printf(" %5.0f/%6.2f/%4.2f", frames, frames * 1000.0 / sampleRate, frames / period);
-    std::printf("  %8.2f\n", cpuPer10k);
+    std::printf("  %8.2f\n", cpu);
     std::fflush(stdout);
     if (probe.unmatched.load() > 0 || probe.overflow.load() > 0)
         std::fprintf(stderr,
@@ -227,10 +231,11 @@ int main(int argc, char** argv) {
     const std::string label = option(argc, argv, "--label", "client");
     const char* connectOut = option(argc, argv, "--connect-out", nullptr);
     const char* connectIn = option(argc, argv, "--connect-in", nullptr);
-    if (rates.empty() || std::any_of(rates.begin(), rates.end(), [](double r) { return r <= 0; }) ||
-        seconds <= 0 || warmUp < 0) {
-        std::fprintf(stderr, "latency-probe: --rates and --seconds must be positive, --warm-up "
-                             "not negative\n");
+    if (rates.empty() || rates.front() <= 0 ||
+        std::any_of(rates.begin(), rates.end(), [](double r) { return r < 0; }) || seconds <= 0 ||
+        warmUp < 0) {
+        std::fprintf(stderr, "latency-probe: --rates must be positive (0, idle, after the first), "
+                             "--seconds positive, --warm-up not negative\n");
         return 2;
     }
 

@@ -1,7 +1,5 @@
 #include "cli/EventPrinter.h"
 
-#include <chrono>
-
 namespace Cli {
 
 using Queue = Tr::TMBEventQueue;
@@ -11,6 +9,7 @@ EventPrinter::EventPrinter(Queue& queue, std::FILE* out)
 
 EventPrinter::~EventPrinter() {
     stop_.store(true);
+    queue_.wake();
     thread_.join();
     drain();
 }
@@ -43,25 +42,22 @@ std::string EventPrinter::lineOf(const Queue::Event& event) {
     return prefix + std::string(event.text.view()) + "\n";
 }
 
-bool EventPrinter::drain() {
-    bool any = false;
+void EventPrinter::drain() {
     Queue::Event event;
     while (queue_.getLogEvent(event)) {
-        any = true;
         const std::string line = lineOf(event);
         if (!line.empty()) {
             std::fputs(line.c_str(), out_);
             std::fflush(out_);
         }
     }
-    return any;
 }
 
-// The queue has no wake-up of its own: poll it, briefly while records keep coming.
+// Sleeps until the queue has something: idle, the thread costs nothing.
 void EventPrinter::run() {
     while (!stop_.load()) {
-        if (!drain())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        drain();
+        queue_.waitForRecord();
     }
 }
 

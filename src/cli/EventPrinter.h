@@ -26,8 +26,8 @@ public:
 
 private:
     void run();
-    // Prints every queued record; false when there was none.
-    bool drain();
+    // Prints every queued record.
+    void drain();
 
     Tr::TMBEventQueue& queue_;
     std::FILE* const out_;

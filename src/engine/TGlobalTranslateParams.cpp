@@ -1,7 +1,9 @@
 #include "engine/TGlobalTranslateParams.h"
 
+#include "engine/TLogRing.h"
 #include "engine/TTransContext.h"
 #include "engine/TTransEvent.h"
+#include "platform/RealTimeThread.h"
 
 namespace Tr {
 
@@ -12,8 +14,26 @@ bool isLogKind(int kind) {
 }
 } // namespace
 
-TGlobalTranslateParams::TGlobalTranslateParams() = default;
-TGlobalTranslateParams::~TGlobalTranslateParams() = default;
+TGlobalTranslateParams::TGlobalTranslateParams() : logRing_(std::make_unique<TLogRing>(*this)) {}
+
+TGlobalTranslateParams::~TGlobalTranslateParams() {
+    stopLogThread();
+}
+
+void TGlobalTranslateParams::setLogListener(TLogListener* listener) {
+    if (listener)
+        logRing_->start();
+    logListener_.store(listener, std::memory_order_release);
+    std::lock_guard<std::mutex> wait(deliverLock_);
+}
+
+void TGlobalTranslateParams::stopLogThread() {
+    logRing_->stop();
+}
+
+uint64_t TGlobalTranslateParams::lostLogLines() const {
+    return logRing_->droppedLines();
+}
 
 void TGlobalTranslateParams::setProcessingEnabled(int enabled) {
     Vorn::ScopedLock hold(&enabledLock_);
@@ -52,34 +72,81 @@ void TGlobalTranslateParams::addActivity(uint32_t flags) const {
 }
 
 void TGlobalTranslateParams::logMessage(const Vorn::VString& text) const {
-    if (logSwitch(kLogMessages) == 0)
-        return;
-    if (TLogListener* listener = logListener())
-        listener->logMessage(text);
+    TLogLine line;
+    line.kind = kLogMessages;
+    logText(line, text);
 }
 
 void TGlobalTranslateParams::logIncoming(const Vorn::VString& text,
                                          const TTransEvent& event) const {
-    if (logSwitch(kLogIncoming) == 0)
-        return;
-    if (TLogListener* listener = logListener())
-        listener->logIncoming(text, event.type, event.presetIndex, event.translatorIndex);
+    logText(TLogLine::ofEvent(kLogIncoming, event, TLogLine::kNothing), text);
 }
 
 void TGlobalTranslateParams::logOutgoing(const Vorn::VString& text, int value,
                                          const TTransContext& context) const {
-    if (logSwitch(kLogOutgoing) == 0)
-        return;
-    if (TLogListener* listener = logListener())
-        listener->logOutgoing(text, value, context.presetIndex, context.translatorIndex);
+    TLogLine line = TLogLine::ofContext(context, value);
+    line.source = TLogLine::kNothing;
+    logText(line, text);
 }
 
 void TGlobalTranslateParams::logRule(const Vorn::VString& text, int ruleIndex,
                                      const TTransEvent& event) const {
-    if (logSwitch(kLogRules) == 0)
+    TLogLine line = TLogLine::ofEvent(kLogRules, event, TLogLine::kNothing);
+    line.values[0] = ruleIndex;
+    logText(line, text);
+}
+
+void TGlobalTranslateParams::logText(TLogLine line, const Vorn::VString& text) const {
+    if (!isLogging(line.kind))
         return;
-    if (TLogListener* listener = logListener())
-        listener->logRule(text, ruleIndex, event.presetIndex, event.translatorIndex);
+    line.translator = nullptr; // the text is all there is
+    if (Platform::isRealTimeThread()) {
+        line.setText(text.view());
+        logRing_->push(line);
+        return;
+    }
+    logRing_->awaitEarlierLines();
+    tell(line, text);
+}
+
+void TGlobalTranslateParams::log(const TLogLine& line, const TLogLine::Parts& parts) const {
+    if (!isLogging(line.kind))
+        return;
+    if (Platform::isRealTimeThread()) {
+        logRing_->push(line);
+        return;
+    }
+    logRing_->awaitEarlierLines();
+    deliver(line, parts);
+}
+
+void TGlobalTranslateParams::deliver(const TLogLine& line, const TLogLine::Parts& parts) const {
+    Vorn::VString text;
+    if (line.format && line.format(line, parts, text))
+        tell(line, text);
+}
+
+void TGlobalTranslateParams::tell(const TLogLine& line, const Vorn::VString& text) const {
+    std::lock_guard<std::mutex> hold(deliverLock_);
+    TLogListener* listener = logListener();
+    if (!listener || logSwitch(line.kind) == 0)
+        return;
+    switch (line.kind) {
+    case kLogMessages:
+        listener->logMessage(text);
+        break;
+    case kLogIncoming:
+        listener->logIncoming(text, line.values[0], line.values[1], line.values[2]);
+        break;
+    case kLogOutgoing:
+        listener->logOutgoing(text, line.values[0], line.values[1], line.values[2]);
+        break;
+    case kLogRules:
+        listener->logRule(text, line.values[0], line.values[1], line.values[2]);
+        break;
+    default:
+        break;
+    }
 }
 
 void TGlobalTranslateParams::setPresetHandler(TPresetHandler* handler) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TLogLine.h"
 #include "engine/TTransStats.h"
 #include "foundation/VList.h"
 #include "foundation/VLock.h"
@@ -7,9 +8,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace Tr {
 
+class TLogRing;
 class TPresetHandler;
 class TProjectOpener;
 class TTransAction;
@@ -24,8 +28,9 @@ public:
     virtual void processingEnabledChanged(int enabled) = 0;
 };
 
-// Receives the engine's log lines, one operation per log kind, on whatever thread logs
-// (input threads, the dispatcher, the host). The three integers depend on the kind.
+// Receives the engine's log lines, one operation per log kind, on the thread that logs, or on the
+// log ring's thread for lines logged on a real-time thread (engine/TLogRing.h). The three
+// integers depend on the kind.
 class TLogListener {
 public:
     virtual ~TLogListener() = default;
@@ -89,9 +94,13 @@ public:
     bool isLogging(int kind) const { return logSwitch(kind) != 0 && logListener() != nullptr; }
 
     TLogListener* logListener() const { return logListener_.load(std::memory_order_acquire); }
-    void setLogListener(TLogListener* listener) {
-        logListener_.store(listener, std::memory_order_release);
-    }
+    // Starts the log ring's thread for a listener; once it returns, no line goes to the
+    // previous listener any more.
+    void setLogListener(TLogListener* listener);
+    // Ends the log ring's thread after it handed over what is queued (before the presets go).
+    void stopLogThread();
+    // Log lines of real-time threads lost for want of room in the log ring.
+    uint64_t lostLogLines() const;
     TShowEventsListener* activityListener() const {
         return activityListener_.load(std::memory_order_acquire);
     }
@@ -113,7 +122,9 @@ public:
     // Hands non-zero flags to the activity listener, if one is set.
     void addActivity(uint32_t flags) const;
 
-    // Each does nothing while its switch is 0 or no log listener is set.
+    // Each does nothing while its switch is 0 or no log listener is set. On a real-time thread
+    // the line goes to the log ring (the text copied, cut to TLogLine::kMaxBytes): build the
+    // line with log(TLogLine) there instead, which formats nothing on that thread.
     void logMessage(const Vorn::VString& text) const;
     // Passes the event's type, preset index and translator index.
     void logIncoming(const Vorn::VString& text, const TTransEvent& event) const;
@@ -121,6 +132,13 @@ public:
     void logOutgoing(const Vorn::VString& text, int value, const TTransContext& context) const;
     // Passes the rule index and the event's preset index and translator index.
     void logRule(const Vorn::VString& text, int ruleIndex, const TTransEvent& event) const;
+    // The line of its kind, from its parts: on a real-time thread left in the log ring, on any
+    // other formatted now with parts (what the calling action or rule is). Nothing while the
+    // kind is not logging.
+    void log(const TLogLine& line, const TLogLine::Parts& parts) const;
+    // Formats the line and tells the listener; lines whose formatter fails are left out. The
+    // log ring's thread and log().
+    void deliver(const TLogLine& line, const TLogLine::Parts& parts) const;
 
     // Set once: a call while the field is already set is ignored.
     TPresetHandler* presetHandler() const { return presetHandler_.load(std::memory_order_acquire); }
@@ -149,9 +167,17 @@ public:
     const TTransStats& stats() const { return stats_; }
 
 private:
+    // A line of ready text: on a real-time thread left in the log ring, else told now.
+    void logText(TLogLine line, const Vorn::VString& text) const;
+    // Hands the text to the listener while one is set and the kind's switch is on.
+    void tell(const TLogLine& line, const Vorn::VString& text) const;
+
     std::atomic<int> processingEnabled_{1};
     std::atomic<int> logSwitches_[4] = {};
     std::atomic<TLogListener*> logListener_{nullptr};
+    // Held while a line is handed to the listener, so that setLogListener can wait for it.
+    mutable std::mutex deliverLock_;
+    std::unique_ptr<TLogRing> logRing_;
     std::atomic<TShowEventsListener*> activityListener_{nullptr};
     std::atomic<TOfflineActionListener*> offlineActionListener_{nullptr};
     std::atomic<TProjectOpener*> projectOpener_{nullptr};

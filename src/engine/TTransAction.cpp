@@ -1,6 +1,8 @@
 #include "engine/TTransAction.h"
 
 #include "engine/ActionTypes.h"
+#include "engine/TGlobalTranslateParams.h"
+#include "engine/TTransContext.h"
 
 #include <algorithm>
 #include <vector>
@@ -85,6 +87,12 @@ Vorn::VString TTransAction::getDescriptionWithDelay() const {
         text += delayUnit_ == kDelaySeconds ? " seconds" : " millisec";
     }
     return text;
+}
+
+void TTransAction::logDescription(const TTransContext& context, int type) const {
+    TLogLine line = TLogLine::ofContext(context, type);
+    line.format = &TLogLine::actionDescription;
+    context.globals->log(line, {this, nullptr});
 }
 
 void TTransAction::addListener(Listener* listener) {

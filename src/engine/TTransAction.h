@@ -90,6 +90,9 @@ protected:
     // A new, empty action of the same class and role; clone() fills it.
     virtual std::unique_ptr<TTransAction> newInstance() const = 0;
     void copyDelayFrom(const TTransAction& other);
+    // Logs getDescriptionWithDelay() as the outgoing line of the context (value: the type);
+    // on a real-time thread the text is made later, on the log thread.
+    void logDescription(const TTransContext& context, int type) const;
 
 private:
     const bool incoming_;

@@ -58,9 +58,11 @@ bool TTransEnableAction::execute(TTransContext& context) {
     if (!globals)
         return false;
     globals->setProcessingEnabled(mode_);
-    if (globals->isLogging(TGlobalTranslateParams::kLogOutgoing))
-        globals->logOutgoing(mode_ == kEnable ? "enabled processing" : "disabled processing",
-                             kTypeEnable, context);
+    if (globals->isLogging(TGlobalTranslateParams::kLogOutgoing)) {
+        TLogLine line = TLogLine::ofContext(context, kTypeEnable);
+        line.setText(mode_ == kEnable ? "enabled processing" : "disabled processing");
+        globals->log(line, {});
+    }
     return true;
 }
 

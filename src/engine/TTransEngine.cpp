@@ -68,6 +68,7 @@ TTransEngine::~TTransEngine() {
     // The dispatcher thread may be processing a posted event that walks the presets: stop it
     // before the presets go. Its pools stay until the translators have been released.
     dispatcher_->stop();
+    globals_->stopLogThread(); // it reads translators under the presets' lock
     presetHandler_.reset();
     dispatcher_.reset();
 }

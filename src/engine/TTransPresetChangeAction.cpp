@@ -149,7 +149,7 @@ bool TTransPresetChangeAction::execute(TTransContext& context) {
     if (!receiver)
         return false;
     if (context.globals->isLogging(TGlobalTranslateParams::kLogOutgoing))
-        context.globals->logOutgoing(getDescriptionWithDelay(), kTypePresetChange, context);
+        logDescription(context, kTypePresetChange);
     receiver->executePresetChange(this, changeType_, presetName_, number);
     return true;
 }

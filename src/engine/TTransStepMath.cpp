@@ -19,6 +19,34 @@ using Entry = TTransStepMathEntry;
 namespace {
 
 constexpr int kTagLength = 4;
+constexpr const char* kInfiniteLoop = "Infinite Loop detected!";
+
+bool statementText(const TLogLine&, const TLogLine::Parts& parts, VString& text) {
+    if (!parts.rule)
+        return false;
+    text = parts.rule->getDisplayText();
+    return true;
+}
+
+bool missingLabelText(const TLogLine&, const TLogLine::Parts& parts, VString& text) {
+    if (!parts.rule)
+        return false;
+    text =
+        VString::format("Error: Cannot find jump destination: \"%s\"", parts.rule->text().c_str());
+    return true;
+}
+
+// A line of the rule at index, made by format (the infinite loop line when null).
+void logRuleLine(const TTransEvent& event, const Entry& rule, int index, TLogLine::Format format) {
+    TLogLine line = TLogLine::ofEvent(TGlobalTranslateParams::kLogRules, event,
+                                      format ? TLogLine::kRule : TLogLine::kNothing);
+    line.numbers[0] = index;
+    if (format)
+        line.format = format;
+    else
+        line.setText(kInfiniteLoop);
+    event.globals->log(line, {nullptr, &rule});
+}
 constexpr int kMinimumStoredLength = 8;
 constexpr int kCountDigits = 4;
 
@@ -210,7 +238,7 @@ int TTransStepMath::execute(TTransEvent& event, bool* ranAway) const {
             continue;
         }
         if (logging && !rule.hasCondition())
-            globals->logRule(rule.getDisplayText(), -1, event);
+            logRuleLine(event, rule, i, &statementText);
         switch (kind) {
         case Entry::kGoto: {
             // Every label of the name counts as a jump; past the limit none is taken.
@@ -224,10 +252,8 @@ int TTransStepMath::execute(TTransEvent& event, bool* ranAway) const {
                 *ranAway = target.labelCount > 0;
             if (logging) {
                 for (int k = std::min(target.labelCount, jumps - kMaxJumps); k > 0; --k)
-                    globals->logRule("Infinite Loop detected!", -1, event);
-                globals->logRule(VString::format("Error: Cannot find jump destination: \"%s\"",
-                                                 rule.text().c_str()),
-                                 -1, event);
+                    logRuleLine(event, rule, i, nullptr);
+                logRuleLine(event, rule, i, &missingLabelText);
             }
             return 0;
         }

@@ -539,15 +539,33 @@ bool TTransStepMathEntry::evaluate(TTransEvent& event, bool logging) const {
 }
 
 void TTransStepMathEntry::logConditionHeld(const TTransEvent& event) const {
-    event.globals->logRule("condition satisfied: " + getDisplayText(), index_, event);
+    TLogLine line = TLogLine::ofEvent(TGlobalTranslateParams::kLogRules, event, TLogLine::kRule);
+    line.values[0] = index_;
+    line.numbers[0] = index_;
+    line.format = [](const TLogLine&, const TLogLine::Parts& parts, VString& text) {
+        if (!parts.rule)
+            return false;
+        text = "condition satisfied: " + parts.rule->getDisplayText();
+        return true;
+    };
+    event.globals->log(line, {nullptr, this});
 }
 
 void TTransStepMathEntry::logAssignment(const TTransEvent& event) const {
-    event.globals->logRule(
-        VString::format(kind_ == kAssign ? "assignment: (%s) = %d" : "expression: (%s) = %d",
-                        getDisplayText().c_str(),
-                        operands_[0].currentValue(event.locals, event.globals)),
-        index_, event);
+    TLogLine line = TLogLine::ofEvent(TGlobalTranslateParams::kLogRules, event, TLogLine::kRule);
+    line.values[0] = index_;
+    line.numbers[0] = index_;
+    line.numbers[1] = operands_[0].currentValue(event.locals, event.globals);
+    line.numbers[2] = kind_ == kAssign ? 1 : 0;
+    line.format = [](const TLogLine& logged, const TLogLine::Parts& parts, VString& text) {
+        if (!parts.rule)
+            return false;
+        text = VString::format(logged.numbers[2] != 0 ? "assignment: (%s) = %d"
+                                                      : "expression: (%s) = %d",
+                               parts.rule->getDisplayText().c_str(), logged.numbers[1]);
+        return true;
+    };
+    event.globals->log(line, {nullptr, this});
 }
 
 } // namespace Tr

@@ -77,7 +77,8 @@ public:
 
     // Tests the condition and, when it holds, performs an assignment; writes the trace lines
     // when rule logging is on. Returns whether the condition held (labels, comments and
-    // erroneous rules: false). Allocates nothing unless logging.
+    // erroneous rules: false). Allocates nothing; while logging, only on a thread that may wait
+    // (engine/TLogRing.h).
     bool evaluate(TTransEvent& event) const;
     // The same with the logging switch already looked up (logging needs event.globals).
     bool evaluate(TTransEvent& event, bool logging) const;

@@ -205,7 +205,7 @@ bool TTransTimerAction::execute(TTransContext& context) {
         }
     }
     if (context.globals && context.globals->isLogging(TGlobalTranslateParams::kLogOutgoing))
-        context.globals->logOutgoing(getDescriptionWithDelay(), kTypeTimer, context);
+        logDescription(context, kTypeTimer);
     return true;
 }
 

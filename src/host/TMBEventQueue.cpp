@@ -49,12 +49,12 @@ bool TMBEventQueue::postText(int type, int value1, int value2, int value3, int v
     if (length > TCallbackMessage::kMaxText)
         length = TCallbackMessage::kMaxText;
     uint32_t size = TCallbackMessage::kHeaderSize + (length > 0 ? length + 1 : 0);
-    return ring_.push(size, [&](TCallbackMessage& record) {
+    return announce(ring_.push(size, [&](TCallbackMessage& record) {
         fillFields(record, type, value1, value2, value3, value4, value5);
         if (length > 0)
             std::memcpy(record.text, text, length);
         record.text[length] = 0;
-    });
+    }));
 }
 
 bool TMBEventQueue::postHex(int type, const uint8_t* data, int length, int value1, int value4) {
@@ -65,7 +65,7 @@ bool TMBEventQueue::postHex(int type, const uint8_t* data, int length, int value
         length = kMaxHexBytes;
     int textLength = length > 0 ? length * 3 - 1 : 0;
     uint32_t size = TCallbackMessage::kHeaderSize + (textLength > 0 ? textLength + 1 : 0);
-    return ring_.push(size, [&](TCallbackMessage& record) {
+    return announce(ring_.push(size, [&](TCallbackMessage& record) {
         fillFields(record, type, value1, 0, 0, value4, 0);
         char* out = record.text;
         for (int i = 0; i < length; ++i) {
@@ -75,7 +75,19 @@ bool TMBEventQueue::postHex(int type, const uint8_t* data, int length, int value
             *out++ = kDigits[data[i] & 15];
         }
         *out = 0;
-    });
+    }));
+}
+
+bool TMBEventQueue::announce(bool queued) {
+    if (queued)
+        arrived_.release();
+    return queued;
+}
+
+void TMBEventQueue::waitForRecord() {
+    arrived_.acquire();
+    while (arrived_.try_acquire()) {
+    } // one return serves every record queued so far
 }
 
 bool TMBEventQueue::getLogEvent(Event& event) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <semaphore>
 
 #include "devices/DeviceManager.h"
 #include "devices/SerialDataMonitor.h"
@@ -30,8 +31,9 @@ class TGUICallbacks : public Vorn::VQueueSyncVarSize<TCallbackMessage, 0x40000> 
 // producers post only while connected, so posting never checks the mask.
 //
 // Threads: post, postText and postHex (and the listener operations, which call them) on any
-// thread: one lock, no allocation, at most 10,000 bytes copied. getLogEvent on one polling
-// thread. Enabling, setEngine, setMidiManager and stop on the host thread.
+// thread: one lock, no allocation, at most 10,000 bytes copied; each record queued wakes a reader
+// waiting in waitForRecord without making the poster wait. getLogEvent and waitForRecord on one
+// reading thread. Enabling, setEngine, setMidiManager and stop on the host thread.
 class TMBEventQueue : public MidiDeviceListListener,
                       public MIDIAliasManager::Listener,
                       public MidiInDeviceFilter,
@@ -88,6 +90,10 @@ public:
 
     // Takes the oldest record; false (event untouched) when the queue is empty.
     bool getLogEvent(Event& event);
+    // Returns once a record was queued since the last return or wake() was called.
+    void waitForRecord();
+    // Ends the reader's wait (a reader that wants to stop).
+    void wake() { arrived_.release(); }
     int pendingCount() const { return ring_.count(); }
     const TGUICallbacks& ring() const { return ring_; }
 
@@ -156,6 +162,8 @@ public:
 
 private:
     static bool isType(int type) { return type >= 1 && type <= kLastType; }
+    // Wakes the reader after a record was queued; returns queued.
+    bool announce(bool queued);
     int stamp() const;
     bool connect(int type, bool on);
     void postMaster(int subType, const Vorn::VString* fileName = nullptr);
@@ -163,6 +171,7 @@ private:
     void setBit(int type, bool on);
 
     TGUICallbacks ring_;
+    std::counting_semaphore<> arrived_{0};
     TGUIEventMonitor monitor_;
     TTransEngine* engine_ = nullptr;
     MidiManager* midiManager_ = nullptr;

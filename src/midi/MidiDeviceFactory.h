@@ -5,6 +5,7 @@
 #include "foundation/VString.h"
 #include "foundation/VStringList.h"
 #include "midi/MidiDeviceDescriptor.h"
+#include "platform/MidiSystem.h"
 
 #include <atomic>
 #include <cstdint>
@@ -70,6 +71,9 @@ public:
     virtual void secondaryIds(bool isInput, Vorn::VStringList& names);
     // A device (not yet open) for the port the descriptor names; null when none can be made.
     virtual std::unique_ptr<MidiDeviceBase> createDevice(const MidiDeviceDescriptor& source) = 0;
+    // The kind's open outputs that feed its open inputs straight back (Platform::MidiLoop);
+    // none by default.
+    virtual std::vector<Platform::MidiLoop> loops() { return {}; }
 
     // Enumerates again unless the last enumeration is younger than kRefreshMillis (force: always),
     // numbering equal names (Keys, Keys (2)) and renaming indistinguishable ones (Keys 1, Keys 2).

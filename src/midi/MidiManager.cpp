@@ -812,6 +812,21 @@ void MidiManager::refreshNow(bool force) {
     markVirtualDuplicates();
     bindAliases();
     tellDeviceList();
+    checkLoops();
+}
+
+void MidiManager::checkLoops() {
+    std::vector<Platform::MidiLoop> loops;
+    for (Kind& kind : kinds_)
+        for (Platform::MidiLoop& loop : kind.factory->loops())
+            loops.push_back(std::move(loop));
+    for (const Platform::MidiLoop& loop : loops)
+        if (std::find(reportedLoops_.begin(), reportedLoops_.end(), loop) == reportedLoops_.end())
+            Vorn::reportError("MIDI loop: what is sent to MIDI OUT \"%s\" comes back through "
+                              "MIDI IN \"%s\" (the program's own ports are connected to each "
+                              "other)",
+                              loop.outputId.c_str(), loop.inputId.c_str());
+    reportedLoops_ = std::move(loops);
 }
 
 void MidiManager::refreshKind(Kind& kind, bool isInput) {

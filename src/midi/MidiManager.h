@@ -184,6 +184,8 @@ public:
     // begins (with the count) and once as the output recovers (see OutputDropReport). On the
     // timer thread every kDropCheckMillis; the threads that dropped only counted.
     void checkOutputDrops();
+    // After a refresh: reports each loop among the open ports once, while it lasts.
+    void checkLoops();
 
     // The sections "MIDI.in" and "MIDI.out".
     void saveSettings(TIniFile& ini);
@@ -272,6 +274,7 @@ private:
     Vorn::VTimer* const statisticsTimerId_;
     Vorn::VTimer* const dropTimerId_;
     std::vector<Kind> kinds_;
+    std::vector<Platform::MidiLoop> reportedLoops_; // under the lock
     Table<MMDevIn> inputs_;
     Table<MMDevOut> outputs_;
     MidiSnapshot<MidiManagerDataListener*> mainListener_;

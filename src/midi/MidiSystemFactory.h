@@ -21,6 +21,7 @@ public:
     uint32_t typeCode() const override { return kTypeSystem; }
     Vorn::VString typeName(bool isInput) const override;
     std::unique_ptr<MidiDeviceBase> createDevice(const MidiDeviceDescriptor& source) override;
+    std::vector<Platform::MidiLoop> loops() override { return system_.loops(); }
 
 private:
     void midiPortsChanged() override;

@@ -1,6 +1,7 @@
 #include "midi/RawMidiMessage.h"
 
 #include "engine/TGlobalTranslateParams.h"
+#include "engine/TLogLine.h"
 #include "engine/VarOrNumber.h"
 #include "engine/Variables.h"
 #include "foundation/ErrorMessages.h"
@@ -116,22 +117,42 @@ bool RawMidiMessage::fits(int position, const uint8_t* data, int length) const {
 }
 
 void RawMidiMessage::capture(const uint8_t* message, int32_t* locals,
-                             TGlobalTranslateParams* globals, VString* logLine) const {
+                             TGlobalTranslateParams* globals, TLogLine* logLine) const {
     for (const Variable& variable : variables_)
         storeVariable(variable.index, message[variable.position], locals, globals);
-    if (!logLine)
+    if (logLine)
+        recordBytes(message, *logLine);
+}
+
+void RawMidiMessage::recordBytes(const uint8_t* message, TLogLine& line) const {
+    const size_t count = variables_.size();
+    if (count > static_cast<size_t>(TLogLine::kMaxBytes)) {
+        line.byteCount = -1; // describeRecorded refuses it
         return;
-    *logLine = midiBytesText(message, size());
-    if (variables_.empty())
-        return;
-    *logLine += ", ";
-    for (const Variable& variable : variables_)
-        *logLine += VString::format(" %s=0x%02X", variableName(variable.index).c_str(),
-                                    message[variable.position]);
+    }
+    for (size_t i = 0; i < count; ++i)
+        line.bytes[i] = message[variables_[i].position];
+    line.byteCount = static_cast<int32_t>(count);
+}
+
+bool RawMidiMessage::describeRecorded(const TLogLine& line, bool withNames, VString& text) const {
+    if (line.byteCount < 0 || static_cast<size_t>(line.byteCount) != variables_.size())
+        return false;
+    std::vector<uint8_t> message(bytes_);
+    for (size_t i = 0; i < variables_.size(); ++i)
+        message[static_cast<size_t>(variables_[i].position)] = line.bytes[i];
+    text = midiBytesText(message.data(), size());
+    if (!withNames || variables_.empty())
+        return true;
+    text += ", ";
+    for (size_t i = 0; i < variables_.size(); ++i)
+        text +=
+            VString::format(" %s=0x%02X", variableName(variables_[i].index).c_str(), line.bytes[i]);
+    return true;
 }
 
 bool RawMidiMessage::matches(const uint8_t* data, int length, int32_t* locals,
-                             TGlobalTranslateParams* globals, VString* logLine) {
+                             TGlobalTranslateParams* globals, TLogLine* logLine) {
     const int n = size();
     if (n == 0 || !data || length <= 0)
         return false;
@@ -150,7 +171,7 @@ bool RawMidiMessage::matches(const uint8_t* data, int length, int32_t* locals,
 }
 
 bool RawMidiMessage::matchPending(const uint8_t* data, int length, int32_t* locals,
-                                  TGlobalTranslateParams* globals, VString* logLine) {
+                                  TGlobalTranslateParams* globals, TLogLine* logLine) {
     const int n = size();
     int held = pendingCount_.load(std::memory_order_relaxed);
     uint8_t* pending = pending_.get();

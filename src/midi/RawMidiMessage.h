@@ -14,6 +14,7 @@ class ErrorMessageCallback;
 namespace Tr {
 
 class TGlobalTranslateParams;
+struct TLogLine;
 
 // A MIDI byte string written as hexadecimal pairs in which any pair may be a variable name
 // ("B0 07 pp"). Incoming, it matches one message or a sequence of messages (a system exclusive
@@ -46,14 +47,22 @@ public:
     int pendingCount() const { return pendingCount_.load(std::memory_order_relaxed); }
 
     // Tests one incoming event (a complete message or chunk). On a complete match the variable
-    // bytes are stored and, when logLine is given, it receives the log text of the message.
+    // bytes are stored and, when logLine is given, recordBytes fills it.
     bool matches(const uint8_t* data, int length, int32_t* locals, TGlobalTranslateParams* globals,
-                 Vorn::VString* logLine);
+                 TLogLine* logLine);
     // True when matches would turn the event away at once: nothing is held and the event does
     // not fit the pattern. Changes nothing and takes no flag, so it may run first, on any thread.
     bool cannotMatch(const uint8_t* data, int length) const {
         return pendingCount() == 0 && !fits(0, data, length);
     }
+
+    // Keeps in line what describeRecorded needs of a message of this pattern (one that matched
+    // or was built): the bytes its variables stand for. Allocates nothing.
+    void recordBytes(const uint8_t* message, TLogLine& line) const;
+    // The message recordBytes kept, as hexadecimal pairs; with names, followed by ", " and
+    // " name=0xHH" per variable. False when the line does not fit the pattern (more variables
+    // than a line holds, or the pattern changed).
+    bool describeRecorded(const TLogLine& line, bool withNames, Vorn::VString& text) const;
 
     // Calls send(bytes, count) with the pattern, its variables filled from the current values;
     // returns what send returns, or 0 without calling it for an empty message. A variable that
@@ -68,10 +77,10 @@ private:
     bool fits(int position, const uint8_t* data, int length) const;
     // Stores the captures of a complete message.
     void capture(const uint8_t* message, int32_t* locals, TGlobalTranslateParams* globals,
-                 Vorn::VString* logLine) const;
+                 TLogLine* logLine) const;
     void fill(uint8_t* out, const int32_t* locals, const TGlobalTranslateParams* globals) const;
     bool matchPending(const uint8_t* data, int length, int32_t* locals,
-                      TGlobalTranslateParams* globals, Vorn::VString* logLine);
+                      TGlobalTranslateParams* globals, TLogLine* logLine);
 
     struct Variable {
         int index;    // variable index 0-369

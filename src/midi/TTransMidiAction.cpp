@@ -4,6 +4,7 @@
 #include "engine/ActionTypes.h"
 #include "engine/TActionRegistry.h"
 #include "engine/TGlobalTranslateParams.h"
+#include "engine/TLogLine.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransContext.h"
 #include "engine/TTransEvent.h"
@@ -17,6 +18,7 @@
 #include "midi/MidiMessageText.h"
 
 #include <mutex>
+#include <optional>
 
 namespace Tr {
 
@@ -225,22 +227,53 @@ bool TTransMidiAction::matches(TTransEvent& event) {
     const MIDIAliasList* ports = portsInForce(event.preset, event.globals);
     if (ports && !ports->isBoundTo(static_cast<int>(event.key)))
         return false;
-    const bool logging = loggingOf(event.globals, TGlobalTranslateParams::kLogIncoming);
-    if (raw_) {
-        if (!logging)
-            return raw_->matches(event.data, event.dataLength, event.locals, event.globals,
-                                 nullptr);
-        VString line;
-        if (!raw_->matches(event.data, event.dataLength, event.locals, event.globals, &line))
-            return false;
-        event.globals->logIncoming(line, event);
-        return true;
+    // made only while logging: the plain path does not pay for the record
+    std::optional<TLogLine> line;
+    if (loggingOf(event.globals, TGlobalTranslateParams::kLogIncoming)) {
+        line.emplace(TLogLine::ofEvent(TGlobalTranslateParams::kLogIncoming, event,
+                                       TLogLine::kIncomingAction));
+        line->format = &logText;
     }
-    SimpleMidiMessage::Values actual;
-    if (!simple_->matches(event.data, event.dataLength, event.locals, event.globals, actual))
+    if (raw_) {
+        if (!raw_->matches(event.data, event.dataLength, event.locals, event.globals,
+                           line ? &*line : nullptr))
+            return false;
+    } else {
+        SimpleMidiMessage::Values actual;
+        if (!simple_->matches(event.data, event.dataLength, event.locals, event.globals, actual))
+            return false;
+        if (line)
+            recordValues(actual, *line);
+    }
+    if (line)
+        event.globals->log(*line, {this, nullptr});
+    return true;
+}
+
+void TTransMidiAction::recordValues(const SimpleMidiMessage::Values& actual, TLogLine& line) {
+    line.numbers[0] = actual.channel;
+    line.numbers[1] = actual.value1;
+    line.numbers[2] = actual.value2;
+}
+
+bool TTransMidiAction::logText(const TLogLine& line, const TLogLine::Parts& parts, VString& text) {
+    const auto* action = dynamic_cast<const TTransMidiAction*>(parts.action);
+    if (!action)
         return false;
-    if (logging)
-        event.globals->logIncoming(simple_->describe(&actual), event);
+    if (action->raw_) {
+        if (!action->raw_->describeRecorded(line, action->isIncoming(), text))
+            return false;
+    } else if (action->simple_) {
+        SimpleMidiMessage::Values actual;
+        actual.channel = line.numbers[0];
+        actual.value1 = line.numbers[1];
+        actual.value2 = line.numbers[2];
+        text = action->simple_->describe(&actual);
+    } else {
+        return false;
+    }
+    if (line.numbers[3] != kSent)
+        text += VString(" ") + (line.numbers[3] == kDropped ? kBufferFull : kPortClosed);
     return true;
 }
 
@@ -251,18 +284,23 @@ int TTransMidiAction::sendBytes(const MIDIAliasList* ports, const uint8_t* data,
 
 bool TTransMidiAction::execute(TTransContext& context) {
     const MIDIAliasList* ports = portsInForce(context.preset, context.globals);
-    const bool logging = loggingOf(context.globals, TGlobalTranslateParams::kLogOutgoing);
+    std::optional<TLogLine> line;
+    if (loggingOf(context.globals, TGlobalTranslateParams::kLogOutgoing)) {
+        line.emplace(TLogLine::ofContext(context, kTypeMidi));
+        line->format = &logText;
+    }
+    const auto logSend = [&](int sent) {
+        line->numbers[3] = sent != 0 ? kSent : MidiManager::lastSendDropped() ? kDropped : kClosed;
+        context.globals->log(*line, {this, nullptr});
+    };
     int result = 0;
     if (raw_) {
         result =
             raw_->withBytes(context.locals, context.globals, [&](const uint8_t* data, int length) {
                 const int sent = sendBytes(ports, data, length);
-                if (logging) {
-                    VString line = midiBytesText(data, length);
-                    if (sent == 0)
-                        line += VString(" ") +
-                                (MidiManager::lastSendDropped() ? kBufferFull : kPortClosed);
-                    context.globals->logOutgoing(line, kTypeMidi, context);
+                if (line) {
+                    raw_->recordBytes(data, *line);
+                    logSend(sent);
                 }
                 return sent;
             });
@@ -273,11 +311,9 @@ bool TTransMidiAction::execute(TTransContext& context) {
         if (length == 0)
             return false;
         result = sendBytes(ports, bytes, length);
-        if (logging) {
-            VString line = simple_->describe(&actual);
-            if (result == 0)
-                line += VString(" ") + (MidiManager::lastSendDropped() ? kBufferFull : kPortClosed);
-            context.globals->logOutgoing(line, kTypeMidi, context);
+        if (line) {
+            recordValues(actual, *line);
+            logSend(result);
         }
     }
     return result != 0;

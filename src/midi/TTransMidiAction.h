@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TLogLine.h"
 #include "engine/TTransAction.h"
 #include "midi/MIDIAliasList.h"
 #include "midi/MidiPortListCache.h"
@@ -26,7 +27,7 @@ class TTransList;
 //
 // Threads: as every action. matches() and execute() may run on several threads at once (the
 // messages keep their runtime state safe themselves, outgoing bytes are built per call) and
-// allocate nothing unless logging is on.
+// allocate nothing; while logging, only on a thread that may wait (engine/TLogRing.h).
 class TTransMidiAction : public TTransAction {
 public:
     static constexpr const char* kTagRaw = "MID1";
@@ -86,6 +87,12 @@ protected:
     std::unique_ptr<TTransAction> newInstance() const override;
 
 private:
+    // What the fourth number of an outgoing log line says of the send.
+    enum SendOutcome : int32_t { kSent = 0, kDropped = 1, kClosed = 2 };
+    static void recordValues(const SimpleMidiMessage::Values& actual, TLogLine& line);
+    // The formatter of this action's log lines, incoming and outgoing.
+    static bool logText(const TLogLine& line, const TLogLine::Parts& parts, Vorn::VString& text);
+
     // The port list in force: the own list, else the preset's, else the project's defaults;
     // null when all are empty.
     const MIDIAliasList* portsInForce(const TTransList* preset,

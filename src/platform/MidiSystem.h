@@ -20,6 +20,14 @@ struct MidiPortInfo {
     bool isInput = true;
 };
 
+// A way by which the program's MIDI comes back to it: one of its open outputs is connected to
+// one of its open inputs, each named by the id it was opened with.
+struct MidiLoop {
+    std::string outputId;
+    std::string inputId;
+    bool operator==(const MidiLoop&) const = default;
+};
+
 enum class MidiResult {
     kOk = 0,
     kNoSuchPort, // the id names no port (any more)
@@ -81,7 +89,8 @@ public:
     class Listener {
     public:
         virtual ~Listener() = default;
-        // Ports appeared or vanished. Called on a backend thread (or the thread that changed a
+        // Ports appeared or vanished (or, where the system says so, were connected or
+        // disconnected). Called on a backend thread (or the thread that changed a
         // fake's ports); must not block and must not call back into the system.
         virtual void midiPortsChanged() = 0;
     };
@@ -99,6 +108,9 @@ public:
                                   std::string& error) = 0;
     // One listener (null: none). Once this returns the previous listener is never called again.
     virtual void setListener(Listener* listener) = 0;
+    // The loops among the open ports as they are now; a system that cannot tell has none. The
+    // listener hears of a change of connections where the system reports them.
+    virtual std::vector<MidiLoop> loops() { return {}; }
 };
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "midi/RawMidiMessage.h"
 
 #include "engine/TGlobalTranslateParams.h"
+#include "engine/TLogLine.h"
 #include "engine/TTransEvent.h"
 
 #include "MidiTestSupport.h"
@@ -26,7 +27,7 @@ protected:
 
     int32_t value(const char* name) { return globals.getVariable(index(name), locals); }
 
-    bool feed(RawMidiMessage& message, const char* input, Vorn::VString* logLine = nullptr) {
+    bool feed(RawMidiMessage& message, const char* input, Tr::TLogLine* logLine = nullptr) {
         const std::vector<uint8_t> data = bytes(input);
         return message.matches(data.data(), static_cast<int>(data.size()), locals, &globals,
                                logLine);
@@ -180,16 +181,25 @@ TEST_F(RawMidiMessageTest, HugeSystemExclusiveInChunks) {
     EXPECT_EQ(value("pp"), 0);
 }
 
+// The match leaves only the variables' bytes in the record; the text is made from it later.
 TEST_F(RawMidiMessageTest, LogLineNamesTheVariables) {
     RawMidiMessage message;
     message.setText("F0 43 pp ga F7", nullptr);
+    Tr::TLogLine record;
     Vorn::VString line;
-    ASSERT_TRUE(feed(message, "F0 43 10 7F F7", &line));
+    ASSERT_TRUE(feed(message, "F0 43 10 7F F7", &record));
+    EXPECT_EQ(record.byteCount, 2);
+    ASSERT_TRUE(message.describeRecorded(record, true, line));
     EXPECT_EQ(str(line), "MIDI 5 bytes F0 43 10 7F F7,  pp=0x10 ga=0x7F");
+    ASSERT_TRUE(message.describeRecorded(record, false, line));
+    EXPECT_EQ(str(line), "MIDI 5 bytes F0 43 10 7F F7");
     RawMidiMessage plain;
     plain.setText("90 3C 40", nullptr);
-    ASSERT_TRUE(feed(plain, "90 3C 40", &line));
+    ASSERT_TRUE(feed(plain, "90 3C 40", &record));
+    ASSERT_TRUE(plain.describeRecorded(record, true, line));
     EXPECT_EQ(str(line), "MIDI 90 3C 40");
+    // a record of another pattern does not fit
+    EXPECT_FALSE(message.describeRecorded(record, true, line));
 }
 
 TEST_F(RawMidiMessageTest, OutgoingBytesFromVariables) {

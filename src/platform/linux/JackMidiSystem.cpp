@@ -100,8 +100,9 @@ struct OutputSlot {
     jack_port_t* port = nullptr;
     std::string target;
     jack_ringbuffer_t* ring = nullptr;
-    std::mutex senders; // only between threads other than the process thread
-    Stage stage;        // process thread only
+    std::mutex senders;  // only between threads other than the process thread
+    Stage stage;         // process thread only
+    bool written = true; // the port's buffer holds events of the last cycle; process thread only
 };
 
 // Set on the process thread while an input event is delivered: where inline sends go.
@@ -243,6 +244,8 @@ struct JackMidiSystem::State {
     void releaseOutputLocked(int index);
     void runSupervisor();
     int process(jack_nframes_t frames);
+    // A cycle with no input and nothing to send costs only the look: true when it was one.
+    bool idleCycle(jack_nframes_t frames, int inputCount, int outputCount);
     void portRegistered(jack_port_id_t id, int registered);
 
     // The callbacks are plain functions on purpose: a cancellation that waited takes effect in
@@ -256,6 +259,12 @@ struct JackMidiSystem::State {
     static void registrationThunk(jack_port_id_t id, int registered, void* arg) {
         const int cancellation = disableCancellation();
         static_cast<State*>(arg)->portRegistered(id, registered);
+        restoreCancellation(cancellation);
+    }
+    // A connection made or broken may close or open a loop through this client.
+    static void connectionThunk(jack_port_id_t, jack_port_id_t, int, void* arg) {
+        const int cancellation = disableCancellation();
+        static_cast<State*>(arg)->notify();
         restoreCancellation(cancellation);
     }
     static void shutdownThunk(jack_status_t, const char*, void* arg) {
@@ -466,6 +475,7 @@ bool JackMidiSystem::State::connect() {
     jack_set_thread_init_callback(opened, &State::threadInitThunk, this);
     jack_set_process_callback(opened, &State::processThunk, this);
     jack_set_port_registration_callback(opened, &State::registrationThunk, this);
+    jack_set_port_connect_callback(opened, &State::connectionThunk, this);
     jack_on_info_shutdown(opened, &State::shutdownThunk, this);
     // An open waits for the activation: a port registered while the client is being activated
     // may be refused (and its name stay taken).
@@ -561,15 +571,44 @@ void JackMidiSystem::State::runSupervisor() {
     }
 }
 
+bool JackMidiSystem::State::idleCycle(jack_nframes_t frames, int inputCount, int outputCount) {
+    for (int index = 0; index < outputCount; ++index) {
+        OutputSlot& slot = outputs[index];
+        if (slot.state.load(std::memory_order_acquire) == kLive &&
+            jack_ringbuffer_read_space(slot.ring) > 0)
+            return false;
+    }
+    for (int index = 0; index < inputCount; ++index) {
+        InputSlot& slot = inputs[index];
+        if (slot.state.load(std::memory_order_acquire) == kLive && slot.delivering.load() &&
+            jack_midi_get_event_count(jack_port_get_buffer(slot.port, frames)) > 0)
+            return false;
+    }
+    // Nothing came in and nothing waits to go out: only an output written last cycle needs its
+    // buffer emptied (JACK keeps a port's buffer from one cycle to the next).
+    for (int index = 0; index < outputCount; ++index) {
+        OutputSlot& slot = outputs[index];
+        if (slot.state.load(std::memory_order_acquire) != kLive || !slot.written)
+            continue;
+        jack_midi_clear_buffer(jack_port_get_buffer(slot.port, frames));
+        slot.written = false;
+    }
+    return true;
+}
+
 int JackMidiSystem::State::process(jack_nframes_t frames) {
     realTimeThreadFlag() = true; // what the cycle runs takes the roads that never wait
     cycleSeq.fetch_add(1);
-    // null once the client is being closed: its last cycles still clear the outputs
-    jack_client_t* const own = client.load();
-    const jack_nframes_t cycleStart = own ? jack_last_frame_time(own) : 0;
     // before the other threads' sends are taken in: what they have sent by now leaves first
     const int inputCount = inputsUsed.load(std::memory_order_acquire);
     const int outputCount = outputsUsed.load(std::memory_order_acquire);
+    if (idleCycle(frames, inputCount, outputCount)) {
+        cycleSeq.fetch_add(1);
+        return 0;
+    }
+    // null once the client is being closed: its last cycles still clear the outputs
+    jack_client_t* const own = client.load();
+    const jack_nframes_t cycleStart = own ? jack_last_frame_time(own) : 0;
     if (inputCount > 0) {
         const int64_t cycleMicros =
             own ? static_cast<int64_t>(jack_frames_to_time(own, cycleStart)) : 0;
@@ -631,6 +670,7 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
         void* buffer = jack_port_get_buffer(slot.port, frames);
         jack_midi_clear_buffer(buffer);
         const Stage& stage = slot.stage;
+        slot.written = stage.count > 0;
         for (int i = 0; i < stage.count; ++i) {
             const Stage::Event& event = stage.events[i];
             // JACK's buffer of a port holds less than the stage can (about 32 KB)
@@ -693,6 +733,22 @@ JackMidiSystem::~JackMidiSystem() {
         state_->awaitNotificationThreadEnd();
     std::lock_guard<std::mutex> hold(state_->mutex);
     state_->disconnectLocked();
+}
+
+std::vector<MidiLoop> JackMidiSystem::loops() {
+    std::vector<MidiLoop> found;
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (!state_->client || !state_->alive.load())
+        return found;
+    for (const OutputSlot& out : state_->outputs) {
+        if (out.state.load() != kLive || !out.port)
+            continue;
+        for (const InputSlot& in : state_->inputs)
+            if (in.state.load() == kLive && in.port &&
+                jack_port_connected_to(out.port, jack_port_name(in.port)))
+                found.push_back(MidiLoop{out.target, in.source});
+    }
+    return found;
 }
 
 bool JackMidiSystem::isConnected() const {
@@ -845,6 +901,7 @@ MidiResult JackMidiSystem::registerOutputLocked(const std::string& shortName,
     slot.peerGone.store(false);
     slot.dropped.store(0);
     slot.stage.clear();
+    slot.written = true; // a new port's buffer is emptied once
     slot.state.store(kLive, std::memory_order_release);
     if (state_->outputsUsed.load() <= index)
         state_->outputsUsed.store(index + 1, std::memory_order_release);

@@ -67,6 +67,8 @@ public:
     MidiResult openOutput(const std::string& id, std::unique_ptr<MidiOutputPort>& port,
                           std::string& error) override;
     void setListener(Listener* listener) override;
+    // Outputs of this client connected straight to inputs of this client.
+    std::vector<MidiLoop> loops() override;
 
     // A port of the client's own, named name (without the client's prefix) and connected to
     // nothing: other clients connect to it (the engine's virtual ports). It delivers and sends

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -247,6 +248,45 @@ TEST_F(CorvaneRunTest, VirtualPortsLiveWhileTheEngineRunsAndTheSettingsKeepTheir
         EXPECT_TRUE(enginePorts().empty());
         EXPECT_EQ(run.signalAndWait(SIGINT), 0);
     }
+}
+
+// The program's output connected back to its own input, under a translator that sends every
+// note twice: the loop is reported once, naming both ends, the flood that follows is counted as
+// it overflows the output, and Ctrl-C still ends the program promptly.
+TEST_F(CorvaneRunTest, AnOutputConnectedBackToAnInputIsReportedAndInterruptStillWorks) {
+    std::ofstream(project) << "[Project]\nVersion=2\n"
+                              "DefaultInPorts=MIDA00010008keys:out\n"
+                              "DefaultOutPorts=MIDA0001000Akeys-in:in\n"
+                              "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n"
+                              "Name0=each note twice\nIncoming0=MID190ppqq\n"
+                              "Outgoing0=MID190ppqq90ppqq\nOptions0=Actv01Stop00OutO00\n";
+    ASSERT_TRUE(startPeer("keys"));
+    JackPeers::Process run;
+    ASSERT_TRUE(startRun(run, {}));
+    ASSERT_TRUE(JackPeers::waitConnected("keys:out")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(JackPeers::waitConnected("keys-in:in")) << JackPeers::readFile(runOut);
+    std::string in;
+    std::string out;
+    for (const std::string& port : enginePorts())
+        (port.rfind("Corvane:out ", 0) == 0 ? out : in) = port; // "Corvane:in keys_out" ...
+    ASSERT_FALSE(in.empty() || out.empty());
+    ASSERT_EQ(JackPeers::run({"jack_connect", out, in}), 0);
+
+    const std::string loop = "MIDI loop: what is sent to MIDI OUT \"keys-in:in\" comes back "
+                             "through MIDI IN \"keys:out\"";
+    EXPECT_TRUE(waitUntil([&] { return contains(runOut, loop); })) << JackPeers::readFile(runOut);
+    peer.say("90 3C 40");
+    EXPECT_TRUE(waitUntil([&] {
+        return contains(runOut, "MIDI OUT \"keys-in:in\" cannot take messages as fast as they "
+                                "are sent: ");
+    })) << JackPeers::readFile(runOut);
+    usleep(500000); // the flood goes on
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+    // closing the JACK client alone takes about 100 ms in a debug build, flood or not
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    const std::string log = JackPeers::readFile(runOut);
+    EXPECT_EQ(log.find(loop), log.rfind(loop)) << "reported once:\n" << log;
 }
 
 } // namespace
