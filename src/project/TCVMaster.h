@@ -223,6 +223,7 @@ protected:
     // Stage 1: the settings file name (from the program's name and the settings home).
     void determineSettingsFilename();
     const Vorn::VString& executablePath() const { return executablePath_; }
+    void setExecutablePath(const Vorn::VString& path) { executablePath_ = path; }
 
     // --- Command-line state ------------------------------------------------------------------
     bool verbose_ = false;
