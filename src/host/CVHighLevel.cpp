@@ -8,6 +8,7 @@
 #include "foundation/VRWLock.h"
 #include "midi/MidiManager.h"
 #include "midi/TTransMidiAction.h"
+#include "platform/ProgramPath.h"
 #include "platform/UserFolders.h"
 #include "project/TProjectFile.h"
 
@@ -68,6 +69,7 @@ CVHighLevel* CVHighLevel::getFacade() {
     if (!facade.load()) {
         Options options;
         options.console = stdout;
+        options.executablePath = defaultExecutablePath();
         // Registered with AutoDelete: deleteFacade destroys it with the other singletons.
         facade.store(new CVHighLevel(options));
     }
@@ -105,9 +107,17 @@ CVHighLevel::~CVHighLevel() {
     removeMasterListener(eventQueue_.get());
 }
 
-void CVHighLevel::useExecutablePath(const VString& path) {
-    if (path.isEmpty() || stage() >= 1)
+VString CVHighLevel::defaultExecutablePath() {
+    // The running program is the JVM: the files named after the program (settings, log,
+    // default project) take the product's program name, beside it.
+    const VString running(Platform::executablePath().c_str());
+    return running.substring(0, running.lastIndexOf('/') + 1) + "corvane";
+}
+
+void CVHighLevel::useExecutablePath(const VString& given) {
+    if (stage() >= 1)
         return;
+    const VString path = given.isEmpty() ? defaultExecutablePath() : given;
     setExecutablePath(path);
     Platform::UserFolders folders = Platform::systemUserFolders();
     const std::string logPath = TLogFile::defaultPath(folders, programName(path));

@@ -54,7 +54,8 @@ public:
     explicit CVHighLevel(Options options);
     ~CVHighLevel() override;
 
-    // The program's path, before stage 1 (from there on the settings file name is fixed).
+    // The program's path (empty: "corvane" beside the running program), before stage 1: from
+    // there on the settings and log file names are fixed.
     void useExecutablePath(const Vorn::VString& path);
     int initializationError() const { return initError_.load(); }
     TMBEventQueue& eventQueue() { return *eventQueue_; }
@@ -95,6 +96,7 @@ public:
 
 private:
     static std::mutex& hostCallLock();
+    static Vorn::VString defaultExecutablePath();
 
     Platform::HeadlessDialogs dialogs_;
     std::unique_ptr<TMBEventQueue> eventQueue_; // 256 KiB: not on the stack of its creator
