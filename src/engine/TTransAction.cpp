@@ -1,6 +1,7 @@
 #include "engine/TTransAction.h"
 
 #include "engine/ActionTypes.h"
+#include "foundation/HandleRegistry.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,6 +15,7 @@ void TTransAction::Listener::actionDeleted(TTransAction*) {}
 TTransAction::TTransAction(bool incoming) : incoming_(incoming) {}
 
 TTransAction::~TTransAction() {
+    Vorn::HandleRegistry::instance().forget(this); // the host's id of it now finds nothing
     if (!listeners_)
         return;
     // A listener may remove itself or others while being told, which moves the rest: each one

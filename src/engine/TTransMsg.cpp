@@ -10,6 +10,7 @@
 #include "engine/TTransStepMath.h"
 #include "engine/TTransUnknownAction.h"
 #include "foundation/ErrorMessages.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/HexDigit.h"
 #include "foundation/TStringList.h"
 #include "foundation/VException.h"
@@ -73,6 +74,7 @@ private:
 TTransMsg::TTransMsg() = default;
 
 TTransMsg::~TTransMsg() {
+    Vorn::HandleRegistry::instance().forget(this); // the host's id of it now finds nothing
     replaceAction(incoming_, nullptr, true);
     replaceAction(outgoing_, nullptr, false);
     rules_.reset();
