@@ -128,6 +128,11 @@ void CVHighLevel::useExecutablePath(const VString& given) {
     }
 }
 
+bool CVHighLevel::pollEvent(TMBEventQueue::Event& event) {
+    std::lock_guard hold(pollLock_);
+    return eventQueue_->getLogEvent(event);
+}
+
 void CVHighLevel::setVersion(const VString& version) {
     std::lock_guard hold(versionLock_);
     version_ = version;

@@ -59,6 +59,9 @@ public:
     void useExecutablePath(const Vorn::VString& path);
     int initializationError() const { return initError_.load(); }
     TMBEventQueue& eventQueue() { return *eventQueue_; }
+    // Takes the oldest event; the queue has one consumer, so threads that poll at once take
+    // turns. False when the queue is empty.
+    bool pollEvent(TMBEventQueue::Event& event);
     void setVersion(const Vorn::VString& version);
     Vorn::VString version() const;
 
@@ -100,6 +103,7 @@ private:
 
     Platform::HeadlessDialogs dialogs_;
     std::unique_ptr<TMBEventQueue> eventQueue_; // 256 KiB: not on the stack of its creator
+    std::mutex pollLock_;
     std::atomic<int> initError_{kInitializationFailed};
     std::atomic<bool> projectStarted_{false};
     mutable std::mutex versionLock_;

@@ -4,8 +4,6 @@
 #include "host/jni/FacadeCall.h"
 #include "host/jni/JniText.h"
 
-#include <mutex>
-
 using Tr::CVHighLevel;
 using Tr::TMBEventQueue;
 using namespace Tr::Jni;
@@ -13,9 +11,6 @@ using namespace Tr::Jni;
 namespace {
 
 constexpr jsize kFieldCount = 6;
-
-// The queue has one consumer; front-end threads that poll at once take turns.
-std::mutex pollLock;
 
 } // namespace
 
@@ -32,11 +27,8 @@ JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_GUIEvents_getLogEvent(JNIEnv* env
         if (!facade)
             return nullptr;
         TMBEventQueue::Event event;
-        {
-            std::lock_guard hold(pollLock);
-            if (!facade->eventQueue().getLogEvent(event))
-                return nullptr;
-        }
+        if (!facade->pollEvent(event))
+            return nullptr;
         env->SetIntArrayRegion(fields, 0, kFieldCount, event.fields);
         return toJava(env, event.text);
     });
