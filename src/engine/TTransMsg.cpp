@@ -4,6 +4,7 @@
 #include "engine/RecordValue.h"
 #include "engine/TActionRegistry.h"
 #include "engine/TErrorMessageHandler.h"
+#include "engine/TGlobalTranslateParams.h"
 #include "engine/TTransAction.h"
 #include "engine/TTransContext.h"
 #include "engine/TTransList.h"
@@ -282,8 +283,13 @@ VString TTransMsg::optionsToString() const {
 
 void TTransMsg::executeOutgoing(TTransContext& context, uint32_t& flags) {
     TTransAction* action = outgoing_.get();
-    if (isActive() && action && action->execute(context))
+    if (!isActive() || !action)
+        return;
+    if (action->execute(context))
         flags |= activityOutBit(action->getType());
+    if (context.globals)
+        if (TActionExecutedListener* listener = context.globals->actionExecutedListener())
+            listener->actionExecuted(*this, *action);
 }
 
 VString TTransMsg::getIncomingDescription() const {

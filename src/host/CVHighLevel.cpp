@@ -130,6 +130,8 @@ void CVHighLevel::useExecutablePath(const VString& given) {
 
 bool CVHighLevel::pollEvent(TMBEventQueue::Event& event) {
     std::lock_guard hold(pollLock_);
+    if (stage() < kStageShutDown)
+        actionsExecuted_.postPending(engine().presetHandler());
     return eventQueue_->getLogEvent(event);
 }
 
@@ -152,6 +154,7 @@ bool CVHighLevel::initialize() {
         eventQueue_->setEngine(&engine());
         eventQueue_->setMidiManager(&midiManager(), &aliases());
         eventQueue_->setDeviceTypes(&deviceTypes());
+        engine().globals().setActionExecutedListener(&actionsExecuted_);
         // No named mutex: installers on this platform do not look for one.
         const bool ok = TCVMaster::initialize();
         initError_.store(ok ? 0 : kInitializationFailed);
@@ -165,6 +168,8 @@ bool CVHighLevel::initialize() {
 void CVHighLevel::shutdown() {
     if (stage() >= kStageShutDown)
         return;
+    engine().globals().setActionExecutedListener(nullptr);
+    actionsExecuted_.discardPending(); // translators it holds go before their engine
     eventQueue_->stop();
     TCVMaster::shutdown();
 }
@@ -266,7 +271,7 @@ VString CVHighLevel::installedPresetsDir() {
 }
 
 VString CVHighLevel::defaultPresetsDir() {
-    const std::string documents = Platform::systemUserFolders().documents;
+    const std::string documents = Platform::userDocumentsFolder();
     if (documents.empty())
         return VString();
     return VString(documents.c_str()) + "/Vorn Corvane/Presets";

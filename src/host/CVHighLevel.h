@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/VString.h"
+#include "host/ActionExecutedReporter.h"
 #include "host/TMBEventQueue.h"
 #include "platform/linux/HeadlessDialogs.h"
 #include "project/TCVMaster.h"
@@ -103,6 +104,7 @@ private:
 
     Platform::HeadlessDialogs dialogs_;
     std::unique_ptr<TMBEventQueue> eventQueue_; // 256 KiB: not on the stack of its creator
+    ActionExecutedReporter actionsExecuted_{*eventQueue_};
     std::mutex pollLock_;
     std::atomic<int> initError_{kInitializationFailed};
     std::atomic<bool> projectStarted_{false};

@@ -9,13 +9,14 @@ struct UserFolders {
     std::string configHome;     // the user's configuration folder
     std::string executablePath; // the running program
     std::string stateHome;      // where the user's programs keep logs and other state
-    std::string documents;      // the user's documents folder
 };
 
 // The real folders: $XDG_CONFIG_HOME (when absolute, else $HOME/.config), $XDG_STATE_HOME (when
-// absolute, else $HOME/.local/state), the path of the running executable, and the documents
-// folder that XDG_DOCUMENTS_DIR names in the environment or in user-dirs.dirs of the
-// configuration folder (else $HOME/Documents).
+// absolute, else $HOME/.local/state) and the path of the running executable.
 UserFolders systemUserFolders();
+
+// The user's documents folder: what XDG_DOCUMENTS_DIR names in the environment or in
+// user-dirs.dirs of the configuration folder, else $HOME/Documents; empty without a home.
+std::string userDocumentsFolder();
 
 } // namespace Platform

@@ -54,8 +54,11 @@ UserFolders systemUserFolders() {
     folders.configHome = xdgFolder("XDG_CONFIG_HOME", "/.config");
     folders.stateHome = xdgFolder("XDG_STATE_HOME", "/.local/state");
     folders.executablePath = executablePath();
-    folders.documents = documentsFolder(folders.configHome);
     return folders;
+}
+
+std::string userDocumentsFolder() {
+    return documentsFolder(xdgFolder("XDG_CONFIG_HOME", "/.config"));
 }
 
 } // namespace Platform

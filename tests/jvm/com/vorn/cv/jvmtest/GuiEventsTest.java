@@ -66,6 +66,29 @@ class GuiEventsTest {
     }
 
     @Test
+    void anOutgoingActionThatRanIsShownWithItsIdAndDescription() throws Exception {
+        java.nio.file.Path project = Engine.home().resolve("enable.crvp");
+        java.nio.file.Files.writeString(project, "[Project]\nVersion=2\n[Preset.0]\nName=P\n"
+                + "Active=1\nPresetSwitchIgnore=0\nName0=on open\nIncoming0=EnDi02\n"
+                + "Outgoing0=EnDi01\nOptions0=Actv01Stop00OutO00\n");
+        assertTrue(GUIEvents.setEventTypeEnabled(25, true));
+        assertTrue(ProjectJNI.openProject(project.toString()));
+        assertTrue(ProjectJNI.startProject());
+        List<Engine.Event> executed = List.of();
+        for (int attempt = 0; attempt < 100 && executed.isEmpty(); ++attempt) {
+            Thread.sleep(10); // the action may run on the dispatcher thread
+            executed = Engine.drainEvents().stream().filter(e -> e.type() == 25).toList();
+        }
+        assertEquals(1, executed.size(), executed.toString());
+        Engine.Event event = executed.get(0);
+        assertTrue(event.value3() > 0, "the action's id");
+        assertEquals(3, event.value4());
+        assertFalse(event.text().isEmpty());
+        assertTrue(GUIEvents.setEventTypeEnabled(25, false));
+        ProjectJNI.closeProject();
+    }
+
+    @Test
     void bringingTheApplicationToFrontAsksTheFrontEnd() {
         assertTrue(GUIEvents.setEventTypeEnabled(2, true));
         CVHighLevel.bringApplicationToFront();

@@ -41,6 +41,10 @@ class StartupOrderTest {
         assertFalse(CVHighLevel.readSettings(), "the first run finds no settings file");
         assertEquals(settings.toString(), CVHighLevel.getSettingsFilenameForWriting());
         CVHighLevel.start();
+        assertEquals(Engine.home().resolve("Documents/Vorn Corvane/Presets").toString(),
+                CVHighLevel.getDefaultPresetsDir());
+        assertEquals(Engine.home().resolve("bin/presets").toString(),
+                CVHighLevel.getInstalledPresetsDir());
 
         assertEquals(project.toString(), CVHighLevel.getProjectFilenameToLoad());
         assertTrue(ProjectJNI.openProject(CVHighLevel.getProjectFilenameToLoad()));
