@@ -10,6 +10,7 @@
 #include "midi/TTransMidiAction.h"
 #include "platform/ProgramPath.h"
 #include "platform/UserFolders.h"
+#include "platform/linux/SystemMidiChoice.h"
 #include "project/TProjectFile.h"
 
 #include <algorithm>
@@ -155,6 +156,7 @@ bool CVHighLevel::initialize() {
         eventQueue_->setMidiManager(&midiManager(), &aliases());
         eventQueue_->setDeviceTypes(&deviceTypes());
         engine().globals().setActionExecutedListener(&actionsExecuted_);
+        openSystemMidi();
         // No named mutex: installers on this platform do not look for one.
         const bool ok = TCVMaster::initialize();
         initError_.store(ok ? 0 : kInitializationFailed);
@@ -163,6 +165,18 @@ bool CVHighLevel::initialize() {
         initError_.store(kInitializationFailed);
         throw Vorn::VException("Severe initialization error");
     }
+}
+
+void CVHighLevel::openSystemMidi() {
+    if (midiSystem_)
+        return;
+    std::string backend;
+    midiSystem_ = Platform::createSystemMidi(Platform::SystemMidiChoice::kAuto, "Corvane", backend);
+    log(backend.c_str(), TMasterLog::kNormal);
+    if (!midiSystem_)
+        return;
+    midiPorts_ = std::make_unique<MidiSystemFactory>(*midiSystem_);
+    midiManager().addFactory(midiPorts_.get());
 }
 
 void CVHighLevel::shutdown() {

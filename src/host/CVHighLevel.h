@@ -3,6 +3,8 @@
 #include "foundation/VString.h"
 #include "host/ActionExecutedReporter.h"
 #include "host/TMBEventQueue.h"
+#include "midi/MidiSystemFactory.h"
+#include "platform/MidiSystem.h"
 #include "platform/linux/HeadlessDialogs.h"
 #include "project/TCVMaster.h"
 #include "project/TProjectProperties.h"
@@ -101,8 +103,13 @@ public:
 private:
     static std::mutex& hostCallLock();
     static Vorn::VString defaultExecutablePath();
+    void openSystemMidi();
 
     Platform::HeadlessDialogs dialogs_;
+    // The system's MIDI ports (JACK, else the ALSA sequencer), made at initialisation; both
+    // outlive the MIDI manager, which is destroyed before the facade.
+    std::unique_ptr<Platform::MidiSystem> midiSystem_;
+    std::unique_ptr<MidiSystemFactory> midiPorts_;
     std::unique_ptr<TMBEventQueue> eventQueue_; // 256 KiB: not on the stack of its creator
     ActionExecutedReporter actionsExecuted_{*eventQueue_};
     std::mutex pollLock_;
