@@ -170,6 +170,11 @@ public:
     // False, with the reason reported, when it could not be written; the file is then as it was.
     bool saveProject(const Vorn::VString& fileName = Vorn::VString());
     const Vorn::VString& projectFileName() const { return projectFileName_; }
+    // The project the command line named is not opened in place of projectFileName().
+    void forgetCommandLineProject() {
+        if (startupRecord_)
+            startupRecord_->projectFile = Vorn::VString();
+    }
     void setProjectFileName(const Vorn::VString& fileName) { projectFileName_ = fileName; }
     TProjectFile& projectFile() { return *projectFile_; }
 

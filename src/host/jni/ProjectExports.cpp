@@ -36,6 +36,7 @@ JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_ProjectJNI_openProject(JNIEnv* e
                                                                        jstring file) {
     return withFacade(env, jboolean(JNI_FALSE), [&](CVHighLevel& facade) -> jboolean {
         facade.setProjectFileName(fromJava(env, file));
+        facade.forgetCommandLineProject();
         if (facade.openProject(false, VString(), false, false))
             return JNI_TRUE;
         raiseHostException(env, "Error loading project");

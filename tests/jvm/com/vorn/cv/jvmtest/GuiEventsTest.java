@@ -89,6 +89,16 @@ class GuiEventsTest {
     }
 
     @Test
+    void aPropertySetToItsOwnTextChangesNothing() {
+        assertTrue(GUIEvents.setEventTypeEnabled(3, true));
+        Engine.drainEvents();
+        ProjectJNI.setAuthorContact("someone@example.org");
+        assertEquals(List.of(new Engine.Event(3, 5, -1, 0, 0, 0, "")), Engine.drainEvents());
+        ProjectJNI.setAuthorContact("someone@example.org");
+        assertEquals(List.of(), Engine.drainEvents());
+    }
+
+    @Test
     void bringingTheApplicationToFrontAsksTheFrontEnd() {
         assertTrue(GUIEvents.setEventTypeEnabled(2, true));
         CVHighLevel.bringApplicationToFront();

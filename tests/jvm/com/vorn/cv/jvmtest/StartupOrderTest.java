@@ -47,7 +47,11 @@ class StartupOrderTest {
                 CVHighLevel.getInstalledPresetsDir());
 
         assertEquals(project.toString(), CVHighLevel.getProjectFilenameToLoad());
-        assertTrue(ProjectJNI.openProject(CVHighLevel.getProjectFilenameToLoad()));
+        // The project the front end names is opened, not the command line's.
+        Path other = Engine.writeProject("other.crvp", "Other", "t");
+        assertTrue(ProjectJNI.openProject(other.toString()));
+        assertArrayEquals(new String[] {"Other"}, ProjectJNI.getPresetNames());
+        assertTrue(ProjectJNI.openProject(project.toString()));
         assertTrue(ProjectJNI.startProject());
         assertTrue(ProjectJNI.isProjectStarted());
         assertEquals(project.toString(), ProjectJNI.getLoadedFilename());
