@@ -182,6 +182,7 @@ void CVHighLevel::openSystemMidi() {
 void CVHighLevel::shutdown() {
     if (stage() >= kStageShutDown)
         return;
+    engineGoing_.store(true); // log lines from other threads stop reaching the engine
     engine().globals().setActionExecutedListener(nullptr);
     actionsExecuted_.discardPending(); // translators it holds go before their engine
     eventQueue_->stop();
@@ -313,7 +314,7 @@ void CVHighLevel::log(const VString& text, int level) {
     const bool toEngine = level >= TMasterLog::kError ||
                           (level == TMasterLog::kVerbose && isVerbose()) ||
                           (level == TMasterLog::kDebug && isDebugOutput());
-    if (toEngine && stage() < kStageShutDown && stage() >= 1)
+    if (toEngine && stage() >= 1 && !engineGoing_.load())
         engine().globals().logMessage(text);
 }
 

@@ -115,6 +115,7 @@ private:
     std::mutex pollLock_;
     std::atomic<int> initError_{kInitializationFailed};
     std::atomic<bool> projectStarted_{false};
+    std::atomic<bool> engineGoing_{false}; // set as shutdown begins: the engine is about to go
     mutable std::mutex versionLock_;
     Vorn::VString version_;
 };
