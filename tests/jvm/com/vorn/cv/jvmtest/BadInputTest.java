@@ -34,6 +34,8 @@ class BadInputTest {
         assertFalse(CVHighLevel.hasCommandLineParam(null));
         CVHighLevel.setVersion(null);
         CVHighLevel.logToFile(null);
+        // No display (the test runs without one): no dialog, the empty text.
+        assertEquals("", CVHighLevel.askUserForFileDialog(null, null, null, null, true));
         CVHighLevel.importSettings(null);
         CVHighLevel.exportSettings(null);
 
