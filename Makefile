@@ -16,13 +16,15 @@ configure: deps
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
-# The end-to-end tests run one at a time after the rest (each starts its own JACK server, and on a
-# loaded machine a server may miss a cycle); a failed one is tried up to three times.
+# The JVM tests follow the rest, then the end-to-end tests run one at a time (each starts its own
+# JACK server, and on a loaded machine a server may miss a cycle); a failed one is tried up to
+# three times.
 test: build
 ifeq ($(PRESET),tsan)
 	ctest --preset $(PRESET) -j $(JOBS)
 else
-	ctest --preset $(PRESET) -j $(JOBS) --label-exclude e2e
+	ctest --preset $(PRESET) -j $(JOBS) --label-exclude 'e2e|jvm'
+	ctest --preset $(PRESET) -j $(JOBS) --label-regex jvm
 	ctest --preset $(PRESET) --label-regex e2e --repeat until-pass:3
 endif
 

@@ -1,6 +1,7 @@
 #include "devices/Device.h"
 
 #include "devices/DeviceManager.h"
+#include "foundation/HandleRegistry.h"
 
 namespace Tr {
 
@@ -30,7 +31,9 @@ Device::State Device::openState(bool input, bool output) {
 Device::Device(DeviceManager* manager, const Vorn::VString& name, int properties)
     : manager_(manager), name_(name), properties_(properties) {}
 
-Device::~Device() = default;
+Device::~Device() {
+    Vorn::HandleRegistry::instance().forget(this);
+}
 
 void Device::changed() {
     if (manager_)

@@ -18,6 +18,7 @@ class TPresetHandler;
 class TProjectOpener;
 class TTransAction;
 class TTransEngine;
+class TTransMsg;
 struct TTransContext;
 struct TTransEvent;
 
@@ -63,6 +64,15 @@ class TOfflineActionListener {
 public:
     virtual ~TOfflineActionListener() = default;
     virtual void offlineAction(const Vorn::VString& description) = 0;
+};
+
+// Told after a translator's outgoing action ran, on the thread that ran it: an input thread, the
+// dispatcher or the timer thread, perhaps a real-time one (where the listener must neither wait
+// nor allocate). The translator is held by the caller for the call.
+class TActionExecutedListener {
+public:
+    virtual ~TActionExecutedListener() = default;
+    virtual void actionExecuted(TTransMsg& translator, TTransAction& action) = 0;
 };
 
 // Engine-wide parameters: processing switch, log switches and listeners, the global variables
@@ -113,6 +123,12 @@ public:
     }
     void setOfflineActionListener(TOfflineActionListener* listener) {
         offlineActionListener_.store(listener, std::memory_order_release);
+    }
+    TActionExecutedListener* actionExecutedListener() const {
+        return actionExecutedListener_.load(std::memory_order_acquire);
+    }
+    void setActionExecutedListener(TActionExecutedListener* listener) {
+        actionExecutedListener_.store(listener, std::memory_order_release);
     }
     // Who opens a project for an action; null while no project master runs.
     TProjectOpener* projectOpener() const { return projectOpener_.load(std::memory_order_acquire); }
@@ -180,6 +196,7 @@ private:
     std::unique_ptr<TLogRing> logRing_;
     std::atomic<TShowEventsListener*> activityListener_{nullptr};
     std::atomic<TOfflineActionListener*> offlineActionListener_{nullptr};
+    std::atomic<TActionExecutedListener*> actionExecutedListener_{nullptr};
     std::atomic<TProjectOpener*> projectOpener_{nullptr};
     std::atomic<TPresetHandler*> presetHandler_{nullptr};
     std::atomic<TTransEngine*> engine_{nullptr};

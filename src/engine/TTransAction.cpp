@@ -3,6 +3,7 @@
 #include "engine/ActionTypes.h"
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TTransContext.h"
+#include "foundation/HandleRegistry.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,6 +17,7 @@ void TTransAction::Listener::actionDeleted(TTransAction*) {}
 TTransAction::TTransAction(bool incoming) : incoming_(incoming) {}
 
 TTransAction::~TTransAction() {
+    Vorn::HandleRegistry::instance().forget(this); // the host's id of it now finds nothing
     if (!listeners_)
         return;
     // A listener may remove itself or others while being told, which moves the rest: each one

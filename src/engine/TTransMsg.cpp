@@ -4,12 +4,14 @@
 #include "engine/RecordValue.h"
 #include "engine/TActionRegistry.h"
 #include "engine/TErrorMessageHandler.h"
+#include "engine/TGlobalTranslateParams.h"
 #include "engine/TTransAction.h"
 #include "engine/TTransContext.h"
 #include "engine/TTransList.h"
 #include "engine/TTransStepMath.h"
 #include "engine/TTransUnknownAction.h"
 #include "foundation/ErrorMessages.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/HexDigit.h"
 #include "foundation/TStringList.h"
 #include "foundation/VException.h"
@@ -73,6 +75,7 @@ private:
 TTransMsg::TTransMsg() = default;
 
 TTransMsg::~TTransMsg() {
+    Vorn::HandleRegistry::instance().forget(this); // the host's id of it now finds nothing
     replaceAction(incoming_, nullptr, true);
     replaceAction(outgoing_, nullptr, false);
     rules_.reset();
@@ -280,8 +283,13 @@ VString TTransMsg::optionsToString() const {
 
 void TTransMsg::executeOutgoing(TTransContext& context, uint32_t& flags) {
     TTransAction* action = outgoing_.get();
-    if (isActive() && action && action->execute(context))
+    if (!isActive() || !action)
+        return;
+    if (action->execute(context))
         flags |= activityOutBit(action->getType());
+    if (context.globals)
+        if (TActionExecutedListener* listener = context.globals->actionExecutedListener())
+            listener->actionExecuted(*this, *action);
 }
 
 VString TTransMsg::getIncomingDescription() const {

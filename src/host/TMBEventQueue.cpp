@@ -5,6 +5,7 @@
 #include "devices/DeviceTypes.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransEngine.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/SystemClock.h"
 #include "midi/MidiManager.h"
 
@@ -338,7 +339,7 @@ void TMBEventQueue::managerNotification(DeviceManager* /*manager*/, int value) {
 void TMBEventQueue::postDevice(DeviceManager* manager, Device* device) {
     if (isEventTypeEnabled(kDeviceChanged))
         post(kDeviceChanged, static_cast<int>(manager->kind()), 0,
-             static_cast<int>(reinterpret_cast<uintptr_t>(device)), 0);
+             static_cast<int>(Vorn::HandleRegistry::instance().idOf(device)), 0);
 }
 
 void TMBEventQueue::deviceAdded(DeviceManager* manager, Device* device) {

@@ -15,4 +15,8 @@ struct UserFolders {
 // absolute, else $HOME/.local/state) and the path of the running executable.
 UserFolders systemUserFolders();
 
+// The user's documents folder: what XDG_DOCUMENTS_DIR names in the environment or in
+// user-dirs.dirs of the configuration folder, else $HOME/Documents; empty without a home.
+std::string userDocumentsFolder();
+
 } // namespace Platform

@@ -185,6 +185,11 @@ public:
     // False, with the reason reported, when it could not be written; the file is then as it was.
     bool saveProject(const Vorn::VString& fileName = Vorn::VString());
     const Vorn::VString& projectFileName() const { return projectFileName_; }
+    // The project the command line named is not opened in place of projectFileName().
+    void forgetCommandLineProject() {
+        if (startupRecord_)
+            startupRecord_->projectFile = Vorn::VString();
+    }
     void setProjectFileName(const Vorn::VString& fileName);
     TProjectFile& projectFile() { return *projectFile_; }
 
@@ -240,6 +245,7 @@ protected:
     // Stage 1: the settings file name (from the program's name and the settings home).
     void determineSettingsFilename();
     const Vorn::VString& executablePath() const { return executablePath_; }
+    void setExecutablePath(const Vorn::VString& path) { executablePath_ = path; }
 
     // --- Command-line state ------------------------------------------------------------------
     bool verbose_ = false;

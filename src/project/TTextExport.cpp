@@ -120,6 +120,28 @@ void projectToText(TProjectFile& project, TPresetHandler& presets, VStringList& 
     }
 }
 
+void presetFileText(TTransList& preset, VStringList& lines) {
+    auto write = [&] {
+        lines.add(VString("--------------- Preset ") + preset.name());
+        lines.add(VString());
+        lines.add(VString());
+        for (int j = 0; j < preset.count(); ++j) {
+            // Each translator on its own list: no empty line ahead of its header.
+            VStringList translator;
+            if (const TTransMsg* each = preset.get(j))
+                translatorToText(*each, j, -1, translator);
+            lines.addAll(translator);
+            lines.add(VString());
+        }
+    };
+    if (preset.handler()) {
+        Vorn::ReadLockGuard guard(preset.handler()->presetLock());
+        write();
+    } else {
+        write();
+    }
+}
+
 void presetToText(TTransList& preset, int index, VStringList& lines) {
     if (preset.handler()) {
         Vorn::ReadLockGuard guard(preset.handler()->presetLock());

@@ -12,6 +12,7 @@
 #include "devices/DeviceTypes.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransEngine.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/SystemClock.h"
 #include "foundation/VTimer.h"
 #include "platform/fake/ManualClock.h"
@@ -410,7 +411,10 @@ TEST(TMBEventQueueTest, DeviceNotificationsWhileTheirTypesAreEnabled) {
     ASSERT_TRUE(queue->setEventTypeEnabled(22, true));
     manager->refresh();
     Device* device = manager->add(std::make_unique<TestDevice>(manager, "dev"));
-    const int32_t identity = static_cast<int32_t>(reinterpret_cast<uintptr_t>(device));
+    // The device's host id: the same the host's device functions take, not a cut-down address.
+    const int64_t id = Vorn::HandleRegistry::instance().idOf(device);
+    ASSERT_LE(id, Vorn::HandleRegistry::kMaxId);
+    const int32_t identity = static_cast<int32_t>(id);
     EXPECT_EQ(drain(), (std::vector<std::vector<int32_t>>{{22, DeviceManager::kListRefreshed, 0}}));
 
     ASSERT_TRUE(queue->setEventTypeEnabled(23, true));
@@ -423,6 +427,7 @@ TEST(TMBEventQueueTest, DeviceNotificationsWhileTheirTypesAreEnabled) {
     device->close(true, true);
     manager->refresh();
     EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(device, Vorn::HandleRegistry::instance().find<Device>(id));
 }
 
 } // namespace

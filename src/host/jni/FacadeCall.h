@@ -1,0 +1,26 @@
+#pragma once
+
+#include "host/CVHighLevel.h"
+#include "host/jni/JniBoundary.h"
+
+namespace Tr::Jni {
+
+// An export's body run on the facade, guarded (JniBoundary.h). Once the facade was deleted the
+// body does not run and the export returns neutral.
+template <class Result, class Body>
+Result withFacade(JNIEnv* env, Result neutral, Body&& body) noexcept {
+    return guarded(env, neutral, [&]() -> Result {
+        CVHighLevel::Access facade;
+        return facade ? body(*facade) : neutral;
+    });
+}
+
+template <class Body> void withFacadeVoid(JNIEnv* env, Body&& body) noexcept {
+    guardedVoid(env, [&] {
+        CVHighLevel::Access facade;
+        if (facade)
+            body(*facade);
+    });
+}
+
+} // namespace Tr::Jni
