@@ -13,6 +13,7 @@
 #include "foundation/VStringList.h"
 #include "platform/RealTimeThread.h"
 
+#include "../support/ThreadAllocations.h"
 #include "../support/WaitUntil.h"
 
 #include <atomic>
@@ -22,29 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace {
-
-thread_local int64_t allocationsOfThisThread = 0;
-
-// Called through a pointer: gcc would otherwise pair the inlined free with the operator new call
-// and warn about a mismatch that is none here.
-void (*volatile releaseMemory)(void*) = std::free;
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    ++allocationsOfThisThread;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    releaseMemory(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    releaseMemory(memory);
-}
 
 namespace {
 
@@ -131,7 +109,7 @@ TEST_F(RealTimeProbeTest, SidePathsOfATranslationNeitherAllocateNorWait) {
     int64_t allocations = -1;
     std::thread realTime([&] {
         Platform::RealTimeScope mark;
-        const int64_t before = allocationsOfThisThread;
+        const int64_t before = TestSupport::allocationsOfThisThread;
         for (int key = 1; key <= 5; ++key) {
             Tr::TTransEvent event;
             event.clear();
@@ -140,7 +118,7 @@ TEST_F(RealTimeProbeTest, SidePathsOfATranslationNeitherAllocateNorWait) {
             uint32_t flags = 0;
             engine->processEvent(event, flags);
         }
-        allocations = allocationsOfThisThread - before;
+        allocations = TestSupport::allocationsOfThisThread - before;
         delivered.store(true);
     });
     const bool gotThrough = TestSupport::waitUntil([&] { return delivered.load(); });

@@ -15,6 +15,7 @@
 #include "midi/TTransMidiAction.h"
 #include "platform/RealTimeThread.h"
 
+#include "../support/ThreadAllocations.h"
 #include "../support/WaitUntil.h"
 #include "MidiTestSupport.h"
 
@@ -26,29 +27,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace {
-
-thread_local int64_t allocationsOfThisThread = 0;
-
-// Called through a pointer: gcc would otherwise pair the inlined free with the operator new call
-// and warn about a mismatch that is none here.
-void (*volatile releaseMemory)(void*) = std::free;
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    ++allocationsOfThisThread;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    releaseMemory(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    releaseMemory(memory);
-}
 
 namespace {
 
@@ -124,9 +102,9 @@ protected:
         int64_t allocations = -1;
         std::thread realTime([&] {
             Platform::RealTimeScope mark;
-            const int64_t before = allocationsOfThisThread;
+            const int64_t before = TestSupport::allocationsOfThisThread;
             deliver();
-            allocations = allocationsOfThisThread - before;
+            allocations = TestSupport::allocationsOfThisThread - before;
         });
         realTime.join();
         return allocations;
