@@ -1,6 +1,7 @@
 // Every cookbook example of the documentation is a project under examples/cookbook with a MIDI
-// file to play into it and the lines `corvane translate` prints for it, and the cookbook page
-// shows both as they are: the documents cannot drift from what the program does.
+// file to play into it and the lines `corvane translate` prints for it (MIDI, and an ACTION line
+// for each key, mouse, program or serial action), and the cookbook page shows both as they are:
+// the documents cannot drift from what the program does.
 #include "CorvaneProgram.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ TEST(Cookbook, EveryExampleTranslatesAsDocumented) {
     ASSERT_FALSE(page.empty());
     for (const char* name :
          {"note-to-cc", "channel-remap", "velocity-curve", "program-change-presets", "metronome",
-          "fader-14bit", "sysex-parameter"}) {
+          "fader-14bit", "sysex-parameter", "key-on-pad", "wheel-on-knob", "program-launch",
+          "serial-message"}) {
         SCOPED_TRACE(name);
         const std::string project =
             "'" + (kCookbook / (std::string(name) + ".crvp")).string() + "'";
