@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -42,6 +43,12 @@ TEST(Cookbook, EveryExampleTranslatesAsDocumented) {
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(translated.out, expected);
         const std::string text = readFile(kCookbook / (std::string(name) + ".crvp"));
+        // The loader skips a line that is neither a section nor a key without a word: a comment
+        // written over two lines would lose its second.
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.empty() || line[0] == '[' || line.find('=') != std::string::npos)
+                << "a line the loader skips: " << line;
         EXPECT_NE(page.find("```ini\n" + withoutFinalNewline(text) + "\n```"), std::string::npos)
             << "the page shows another project";
         EXPECT_NE(page.find("```\n" + expected + "```"), std::string::npos)
