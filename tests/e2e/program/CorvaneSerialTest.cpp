@@ -102,9 +102,8 @@ TEST_F(CorvaneSerialTest, TheCommandLineMapsAnAliasOfTheProject) {
     PtyPair::Pair pair;
     ASSERT_TRUE(pair.ok());
     ASSERT_TRUE(PtyPair::pointLink(board, pair.terminalPath()));
-    writeFiles(frameTranslator(0, "Board"),
-               "[SerP Config]\n0=<Device Name=\"" + board +
-                   "\"><Config BaudRate=\"31250\"/></Device>\n");
+    writeFiles(frameTranslator(0, "Board"), "[SerP Config]\n0=<Device Name=\"" + board +
+                                                "\"><Config BaudRate=\"31250\"/></Device>\n");
     ASSERT_TRUE(run.start({CORVANE_PROGRAM, "run", project, "--log", "all", "--settings",
                            settingsFile, "--assignSerialAlias", "Board", board},
                           runOut));
