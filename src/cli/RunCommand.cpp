@@ -15,10 +15,12 @@
 #include "project/CommandLineParameters.h"
 #include "project/TCVMaster.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Cli {
@@ -124,6 +126,52 @@ int parseRunArguments(int argc, char** argv, RunOptions& options) {
     return -1;
 }
 
+// The engine reads its command line before the settings and the project, so an alias the project
+// or the settings bring does not exist yet then: "--assignInAlias Keys PORT" would only log that
+// Keys does not exist. The parameters on aliases and routes are therefore handed to the engine
+// once the project is open, in their order, as a running engine takes a second command line;
+// all others go first.
+bool needsOpenProject(Tr::CommandLineParameter::Id id) {
+    using Id = Tr::CommandLineParameter::Id;
+    switch (id) {
+    case Id::kAssignInAlias:
+    case Id::kAssignOutAlias:
+    case Id::kDelInAlias:
+    case Id::kDelOutAlias:
+    case Id::kAddRoute:
+    case Id::kDelRoute:
+    case Id::kEnableRoute:
+    case Id::kDisableRoute:
+    case Id::kDelRouteIndex:
+    case Id::kEnableRouteIndex:
+    case Id::kDisableRouteIndex:
+    case Id::kAssignSerialAlias:
+    case Id::kDelSerialAlias:
+    case Id::kDelSerialDevice:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void aliasParameters(const Vorn::VStringList& parameters, Vorn::VStringList& early,
+                     Vorn::VStringList& late) {
+    Vorn::VStringList words;
+    words.addAll(parameters);
+    std::vector<Tr::CommandLineParameter> taken =
+        Tr::takeCommandLineParameters(words, Tr::CommandLinePass::kOutput);
+    for (Tr::CommandLineParameter& parameter :
+         Tr::takeCommandLineParameters(words, Tr::CommandLinePass::kOther))
+        taken.push_back(std::move(parameter));
+    for (const Tr::CommandLineParameter& parameter : taken) {
+        Vorn::VStringList& into = needsOpenProject(parameter.id) ? late : early;
+        into.add(parameter.written);
+        for (const Vorn::VString& argument : parameter.arguments)
+            into.add(argument);
+    }
+    early.addAll(words); // nothing: run refuses unknown words before it starts
+}
+
 int runProject(const RunOptions& options) {
     std::string backendLine;
     const std::unique_ptr<Platform::MidiSystem> system =
@@ -163,18 +211,28 @@ int runProject(const RunOptions& options) {
         queue.setEventTypeEnabled(type, true);
     EventPrinter printer(queue, stdout);
 
-    // The engine's command line gets the project as its "project" parameter, then the rest.
+    // The engine's command line gets the project as its "project" parameter, then the rest;
+    // the parameters on aliases and routes wait until the project is open (see aliasParameters).
     Vorn::VStringList arguments;
     if (!options.project.empty()) {
         arguments.add("-project");
         arguments.add(options.project.c_str());
     }
-    arguments.addAll(options.parameters);
+    Vorn::VStringList late;
+    late.add("corvane");
+    aliasParameters(options.parameters, arguments, late);
     master.setCommandLineArgs(arguments);
     master.advanceTo(6);
     const bool opened = master.openProject(false, Vorn::VString(), true, false);
     if (!opened && options.project.empty() && master.projectFileName().isEmpty())
         std::fprintf(stderr, "corvane: no project given, and the settings name none\n");
+    if (opened && late.count() > 1) {
+        // The list of the system's ports is first read on a timer; an assignment needs it now.
+        while (manager.isRefreshing())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        manager.refresh(true);
+        master.parseCommandLine(late);
+    }
     if (opened)
         Platform::waitForStopSignal();
     // Stopping in the master's order: the queue lets go of the engine before it goes.

@@ -84,8 +84,26 @@ public:
         if (keepMidi_)
             midi.push_back({millis, std::vector<uint8_t>(data, data + length)});
     }
+    // One line per action: a line break or another control character in the description (the
+    // text of a serial message, say) is written as an escape.
     void action(int64_t millis, const Vorn::VString& description) override {
-        std::printf("%lld ACTION %s\n", static_cast<long long>(millis), description.c_str());
+        static const char digits[] = "0123456789ABCDEF";
+        line_ = std::to_string(millis) + " ACTION ";
+        for (const char* c = description.c_str(); *c; ++c) {
+            const auto byte = static_cast<unsigned char>(*c);
+            if (byte == '\n')
+                line_ += "\\n";
+            else if (byte == '\r')
+                line_ += "\\r";
+            else if (byte == '\t')
+                line_ += "\\t";
+            else if (byte < 0x20 || byte == 0x7F)
+                line_ += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+            else
+                line_ += *c;
+        }
+        line_ += '\n';
+        std::fwrite(line_.data(), 1, line_.size(), stdout);
     }
     void log(const Vorn::VString& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
 

@@ -34,6 +34,8 @@ TEST(TranslateCommand, PrintsWhatEachProjectMakesOfTheInput) {
          "500 ACTION mouse wheel 10 (forward)\n"},
         // nothing is written to a serial port
         {"serial.crvp", "", "100 ACTION Serial: 0x90 60 pp to Board\n"},
+        // a description holding control characters stays on one line
+        {"serial-text.crvp", "", "0 ACTION Serial: reset\\ngo\\r\\tx\\x1B to Board\n"},
         // four firings 250 ms apart, the first at once; the run ends when nothing is pending
         {"timer.crvp", "", "0 99 26 64\n250 99 26 64\n500 99 26 64\n750 99 26 64\n"},
         // an endless timer runs until --tail ms after the last input event (500 + 300)

@@ -107,6 +107,31 @@ TEST_F(CorvaneRunTest, TranslatesLiveLogsAndStopsCleanlyOnInterrupt) {
     EXPECT_EQ(log.substr(log.size() - 19), "Vorn Corvane exit.\n") << log;
 }
 
+// The project names aliases of its own, which the command line binds to the peer's ports and
+// joins by a route: the engine's command line comes before the project, so these parameters
+// must wait for it. C4 is translated, every other message goes along the route.
+TEST_F(CorvaneRunTest, TheCommandLineBindsTheProjectsAliasesAndRoutesThem) {
+    std::ofstream(project) << "[Project]\nVersion=2\n"
+                              "DefaultInPorts=MIDA00010004Keys\n"
+                              "DefaultOutPorts=MIDA00010005Synth\n"
+                              "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n"
+                              "Name0=C4 to cc\nIncoming0=MID1903Cpp\n"
+                              "Outgoing0=MID1B040pp\nOptions0=Actv01Stop00OutO00\n";
+    ASSERT_TRUE(startPeer("keys"));
+    JackPeers::Process run;
+    ASSERT_TRUE(startRun(run, {"--assignInAlias", "Keys", "keys:out", "--assignOutAlias", "Synth",
+                               "keys-in:in", "--addRoute", "Keys", "Synth"}));
+    ASSERT_TRUE(JackPeers::waitConnected("keys:out")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(JackPeers::waitConnected("keys-in:in")) << JackPeers::readFile(runOut);
+
+    peer.say("90 3C 40");
+    peer.say("80 3C 40");
+    EXPECT_TRUE(waitUntil([&] { return contains(peerOut, "ready\nB0 40 40\n80 3C 40\n"); }))
+        << JackPeers::readFile(peerOut) << JackPeers::readFile(runOut);
+    EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+    EXPECT_FALSE(contains(runOut, "does not exist")) << JackPeers::readFile(runOut);
+}
+
 // An event whose data bytes have the top bit set never reaches a translator, not even one that
 // takes any bytes: the valid event beside it is translated, the invalid one is dropped and
 // logged.

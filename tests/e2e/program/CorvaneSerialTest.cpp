@@ -95,6 +95,30 @@ TEST_F(CorvaneSerialTest, MatchesAFrameAcrossWritesAnswersItAndSaysWhyOthersWere
         EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
 }
 
+// The settings know the port but map no alias to it; the command line maps the project's alias,
+// which exists only once the project is open, and the settings keep the mapping.
+TEST_F(CorvaneSerialTest, TheCommandLineMapsAnAliasOfTheProject) {
+    const std::string board = folder + "/board";
+    PtyPair::Pair pair;
+    ASSERT_TRUE(pair.ok());
+    ASSERT_TRUE(PtyPair::pointLink(board, pair.terminalPath()));
+    writeFiles(frameTranslator(0, "Board"), "[SerP Config]\n0=<Device Name=\"" + board +
+                                                "\"><Config BaudRate=\"31250\"/></Device>\n");
+    ASSERT_TRUE(run.start({CORVANE_PROGRAM, "run", project, "--log", "all", "--settings",
+                           settingsFile, "--assignSerialAlias", "Board", board},
+                          runOut));
+    ASSERT_TRUE(waitUntil([&] { return PtyPair::baudRate(pair.terminalPath()) == 31250; }))
+        << JackPeers::readFile(runOut);
+    pair.releaseTerminal();
+    ASSERT_TRUE(pair.write({0xF0, 0x12, 0x34, 0xF7}));
+    EXPECT_EQ(pair.read(3), (std::vector<uint8_t>{0x90, 0x12, 0x34}))
+        << JackPeers::readFile(runOut);
+    EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+    EXPECT_FALSE(contains(runOut, "does not exist")) << JackPeers::readFile(runOut);
+    EXPECT_TRUE(contains(settingsFile, "Name0=Board\nDevice0=" + board + "\n"))
+        << JackPeers::readFile(settingsFile);
+}
+
 // python3-serial plays the device: it sends a frame to socat's other end until the answer
 // comes back, and prints it.
 constexpr const char* kFrameScript = R"(
