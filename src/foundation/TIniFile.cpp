@@ -130,10 +130,21 @@ bool TIniFile::load() {
                 current = nullptr;
             continue;
         }
-        if (isSectionHeader(line))
+        if (isSectionHeader(line)) {
             current = &sections_[line.substring(1, line.length() - 2)];
-        else if (current)
-            current->lines().add(line);
+            continue;
+        }
+        if (!current)
+            continue;
+        // Kept as it stands, but no reader sees it: a value continued on a second line loses
+        // that line, which must not go by without a word.
+        const std::string_view text = line.view();
+        const size_t start = text.find_first_not_of(" \t");
+        if (start != std::string_view::npos && text[start] != ';' &&
+            text.find('=') == std::string_view::npos)
+            loadProblems_.add(VString::format("line %d has no \"=\" and was not loaded: %s", number,
+                                              line.c_str()));
+        current->lines().add(line);
     }
     return true;
 }

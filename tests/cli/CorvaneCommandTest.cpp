@@ -166,8 +166,8 @@ TEST(CorvaneCommand, ConvertListsWhatItDoesNotCarryOver) {
 }
 
 // A NUL byte would cut a value short ("MID190" matches every Note On) or a header (every preset
-// lost without a word): the line is left out and named.
-TEST(CorvaneCommand, CheckNamesLinesHoldingANulByte) {
+// lost without a word), and a line without "=" is read by nobody: each such line is named.
+TEST(CorvaneCommand, CheckNamesLinesItCannotLoad) {
     const struct {
         const char* file;
         const char* out;
@@ -177,6 +177,8 @@ TEST(CorvaneCommand, CheckNamesLinesHoldingANulByte) {
                             "opens were not loaded.\n"
                             "WARNING: Section Preset.1 was not loaded: presets end at the first "
                             "missing section, Preset.0.\n"},
+        {"no-equals.crvp", "WARNING: Project file line 4 has no \"=\" and was not loaded: second "
+                           "line.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
