@@ -159,7 +159,9 @@ TEST(MessageWindows, ManyThreadsCreateAndDestroyConcurrently) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_EQ(Vorn::messageWindowCount(), 0);
+    // A remove posted while another thread's window was still listed is handled by the window
+    // thread after destroyMessageWindow returns.
+    EXPECT_TRUE(waitUntil([] { return Vorn::messageWindowCount() == 0; }));
 }
 
 } // namespace
