@@ -65,6 +65,13 @@ public:
     Vorn::VStringList setTranslatorEnabled(int preset, int translator, bool enabled);
     Vorn::VStringList setTranslatorStop(int preset, int translator, bool stop);
     void setTranslatorSwallow(int preset, int translator, bool swallow);
+    // read(translator) under the shared lock; neutral when the translator is missing.
+    template <class Result, class Read>
+    Result readTranslator(int preset, int translator, Result neutral, Read read) {
+        Vorn::ReadLockGuard guard(handler_.presetLock());
+        const TTransMsg* target = findTranslator(preset, translator);
+        return target ? read(*target) : neutral;
+    }
     // The four lines of the translator record; none when missing.
     std::optional<Vorn::VStringList> translatorClipboard(int preset, int translator);
     // Inserts the translator the record describes at 0 <= index <= count; false otherwise.

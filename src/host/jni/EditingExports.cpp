@@ -21,30 +21,6 @@ JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setEngineEnabled(JNIEnv*
 JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_CVHighLevel_nGetActionTypeFromMagic(JNIEnv*, jclass, jstring) { return 0; } // editing issue
 JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_getVariableValues(JNIEnv*, jclass, jboolean, jboolean) { return nullptr; } // editing issue
 JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_nGetAllVariableNames(JNIEnv*, jclass) { return nullptr; } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_getPreset(JNIEnv*, jclass, jint) { return nullptr; } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_CVHighLevel_isPresetIndexValid(JNIEnv*, jclass, jint) { return JNI_FALSE; } // editing issue
-JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_CVHighLevel_getPresetIndex(JNIEnv*, jclass, jstring) { return -1; } // editing issue
-JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_CVHighLevel_addPreset(JNIEnv*, jclass, jint, jstring) { return -1; } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_deletePreset(JNIEnv*, jclass, jint) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_movePreset(JNIEnv*, jclass, jint, jint) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_renamePreset(JNIEnv*, jclass, jint, jstring) { } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_CVHighLevel_isPresetEnabled(JNIEnv*, jclass, jint) { return JNI_FALSE; } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setPresetEnabled(JNIEnv*, jclass, jint, jboolean) { } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_CVHighLevel_IsAlwaysActivePresetSwitchIgnore(JNIEnv*, jclass, jint) { return JNI_FALSE; } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_SetAlwaysActivePresetSwitchIgnore(JNIEnv*, jclass, jint, jboolean) { } // editing issue
-JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_CVHighLevel_getTranslatorCount(JNIEnv*, jclass, jint) { return -1; } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_getTranslators(JNIEnv*, jclass, jint) { return nullptr; } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_getTranslator(JNIEnv*, jclass, jint, jint) { return nullptr; } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_getTranslatorGeneralInfo(JNIEnv*, jclass, jint, jint) { return nullptr; } // editing issue
-JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_CVHighLevel_addTranslator(JNIEnv*, jclass, jint, jint, jstring) { return -1; } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_deleteTranslator(JNIEnv*, jclass, jint, jint) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_moveTranslator(JNIEnv*, jclass, jint, jint, jint) { } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_renameTranslator(JNIEnv*, jclass, jint, jint, jstring) { return nullptr; } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_CVHighLevel_isTranslatorEnabled(JNIEnv*, jclass, jint, jint) { return JNI_FALSE; } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_setTranslatorEnabled(JNIEnv*, jclass, jint, jint, jboolean) { return nullptr; } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_setEnableProcessing(JNIEnv*, jclass, jint, jint, jboolean) { return nullptr; } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_CVHighLevel_isOutputOriginal(JNIEnv*, jclass, jint, jint) { return JNI_FALSE; } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setTranslatorSwallow(JNIEnv*, jclass, jint, jint, jboolean) { } // editing issue
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_removeAction(JNIEnv*, jclass, jint, jint, jboolean) { } // editing issue
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_createNoneTranslation(JNIEnv*, jclass, jint, jint, jboolean) { } // editing issue
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_nCreateChangePresetTranslation(JNIEnv*, jclass, jint, jint, jboolean, jint, jstring, jboolean, jint) { } // editing issue
@@ -52,39 +28,8 @@ JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_nCreateSpecialTranslatio
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_nCreateTimerTranslation(JNIEnv*, jclass, jint, jint, jstring, jint, jboolean, jint, jboolean, jint, jboolean, jint) { } // editing issue
 JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_getTimerNames(JNIEnv*, jclass) { return nullptr; } // editing issue
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_executeTimer(JNIEnv*, jclass, jint, jint, jboolean, jboolean) { } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_getRules(JNIEnv*, jclass, jint, jint) { return nullptr; } // editing issue
-JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_CVHighLevel_getRuleDescription(JNIEnv*, jclass, jint, jint) { return nullptr; } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setRuleDescription(JNIEnv*, jclass, jint, jint, jstring) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setRuleAssigment(JNIEnv*, jclass, jint, jint, jint, jboolean, jint, jboolean, jint) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setRuleExpression(JNIEnv*, jclass, jint, jint, jint, jboolean, jint, jboolean, jint, jboolean, jint, jint) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setRuleConditional(JNIEnv*, jclass, jint, jint, jint, jint, jint, jboolean, jint, jboolean, jint, jboolean, jint, jboolean, jint, jboolean, jint, jstring) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setRuleLabel(JNIEnv*, jclass, jint, jint, jint, jstring) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setRuleJump(JNIEnv*, jclass, jint, jint, jint, jstring) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setRuleExitAndExecute(JNIEnv*, jclass, jint, jint, jint) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_setRuleExitAndIgnore(JNIEnv*, jclass, jint, jint, jint) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_deleteRule(JNIEnv*, jclass, jint, jint, jint) { } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_moveRule(JNIEnv*, jclass, jint, jint, jint, jboolean) { } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_CVHighLevel_getGoTos(JNIEnv*, jclass, jint, jint) { return nullptr; } // editing issue
-JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_PresetJNI_getPresetCount(JNIEnv*, jclass) { return 0; } // editing issue
-JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_PresetJNI_getPresetName(JNIEnv*, jclass, jint) { return nullptr; } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_PresetJNI_getClipboardData(JNIEnv*, jclass, jint) { return nullptr; } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_PresetJNI_addFromClipboardData(JNIEnv*, jclass, jobjectArray, jint) { return JNI_FALSE; } // editing issue
 JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_PresetJNI_exportAsText(JNIEnv*, jclass, jint) { return nullptr; } // editing issue
-JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_TranslatorJNI_getTranslatorCount(JNIEnv*, jclass, jint) { return 0; } // editing issue
-JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_TranslatorJNI_getTranslatorName(JNIEnv*, jclass, jint, jint) { return nullptr; } // editing issue
-JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_TranslatorJNI_nGetActionType(JNIEnv*, jclass, jint, jint, jboolean) { return -1; } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_TranslatorJNI_getClipboardData(JNIEnv*, jclass, jint, jint) { return nullptr; } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_TranslatorJNI_addFromClipboardData(JNIEnv*, jclass, jint, jobjectArray, jint) { return JNI_FALSE; } // editing issue
 JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_TranslatorJNI_exportAsText(JNIEnv*, jclass, jint, jint) { return nullptr; } // editing issue
-JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_RulesJNI_getRuleCount(JNIEnv*, jclass, jint, jint) { return 0; } // editing issue
-JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_RulesJNI_getRuleDisplayText(JNIEnv*, jclass, jint, jint, jint) { return nullptr; } // editing issue
-JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_RulesJNI_getRuleErrorText(JNIEnv*, jclass, jint, jint, jint) { return nullptr; } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_RulesJNI_isErronous(JNIEnv*, jclass, jint, jint, jint) { return JNI_FALSE; } // editing issue
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_RulesJNI_parseLine(JNIEnv*, jclass, jint, jint, jint, jstring) { } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_RulesJNI_parseCode(JNIEnv*, jclass, jint, jint, jstring) { return nullptr; } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_RulesJNI_addRule(JNIEnv*, jclass, jint, jint, jint, jboolean, jint) { return JNI_FALSE; } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_RulesJNI_nParseRule(JNIEnv*, jclass, jobject, jstring) { return JNI_FALSE; } // editing issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_RulesJNI_nPopulateRule(JNIEnv*, jclass, jobject, jint, jint, jint) { return JNI_FALSE; } // editing issue
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransMsg_nInit(JNIEnv*, jclass, jint, jint) { return 0; } // editing issue
 JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_TTransMsg_nIsActive(JNIEnv*, jclass, jlong) { return JNI_FALSE; } // editing issue
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_TTransMsg_nGetInDisplayString(JNIEnv*, jclass, jlong) { return nullptr; } // editing issue
