@@ -15,6 +15,7 @@ import com.vorn.cv.jni.TTransMsg;
 import com.vorn.cv.jni.TTransNoneAction;
 import com.vorn.cv.jni.TTransSpecialAction;
 import com.vorn.cv.jni.TTransTimerAction;
+import com.vorn.cv.jni.TTransUnknownAction;
 import com.vorn.cv.jni.TranslatorJNI;
 import com.vorn.cv.jni.VarOrNumber;
 
@@ -85,6 +86,33 @@ class ActionEditingTest {
         Exception missing = assertThrows(Exception.class, () -> TTransAction.nInit(0, 3, false));
         assertEquals("internal error: out action not found in preset with name '0' in "
                 + "translator with index '3'", missing.getMessage());
+
+        // The messages the handle and lookup exports raise, with their neutral results.
+        Object[][] failures = {
+            {(Runnable) () -> TTransMsg.nInit(-1, 0),
+                "Internal error: index out of bounds (translator=0, preset=-1)"},
+            {(Runnable) () -> TTransAction.nInit(0, -2, true),
+                "internal error: index out of bounds (translator=-2, preset=0)"},
+            {(Runnable) () -> TTransAction.nInit(4, 0, true),
+                "internal error: in action not found in preset with name '4' in translator "
+                        + "with index '0'"},
+            {(Runnable) () -> CVHighLevel.getRules(0, -1),
+                "Internal error: index out of bounds (translator=-1, preset=0)"},
+            {(Runnable) () -> CVHighLevel.getTranslatorCount(9),
+                "internal error: translator list in preset with index '9' not found "
+                        + "[getTranslatorCount]"},
+            {(Runnable) () -> CVHighLevel.executeTimer(0, 1, false, true),
+                "internal error: Timer not found in preset with name '0' in translator with "
+                        + "index '1'"},
+        };
+        for (Object[] failure : failures) {
+            Exception e = assertThrows(Exception.class, ((Runnable) failure[0])::run);
+            assertEquals(failure[1], e.getMessage());
+        }
+        assertEquals(0, TTransMsg.nInit(0, 9));
+        // Any kind of action through the unknown-action variant: its stored form.
+        assertTrue(TTransUnknownAction.__getExportString(TTransUnknownAction.nInit(0, 1, true))
+                           .startsWith("MID"));
 
         long translator = TTransMsg.nInit(0, 0);
         String outgoing = TTransMsg.nGetOutDisplayString(translator);

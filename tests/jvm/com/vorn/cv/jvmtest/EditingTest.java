@@ -115,6 +115,11 @@ class EditingTest {
         String[][] after = snapshot();
         for (int i = 0; i < before.length; ++i)
             assertArrayEquals(before[i], after[i], "row " + i);
+        Callbacks stored = new Callbacks();
+        assertTrue(RulesJNI.nPopulateRule(stored, 0, 0, 1));
+        assertEquals("op0 operands(true2,false2,false0) cmp1 comparands(true1,false1,false0)",
+                String.join(" ", stored.calls));
+        assertFalse(RulesJNI.nPopulateRule(new Callbacks(), 0, 0, 99));
         CVHighLevel.delete();
     }
 
