@@ -1,12 +1,8 @@
-// The exports of the editing family still to be filled: the text export of presets and
-// translators, and the script action. Each returns its neutral value until its issue fills it.
+// The exports of the script action, still to be filled. Each returns its neutral value until its
+// issue fills it.
 #include "com_vorn_cv_jni_AppleScriptAction.h"
-#include "com_vorn_cv_jni_PresetJNI.h"
-#include "com_vorn_cv_jni_TranslatorJNI.h"
 
 // clang-format off
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_PresetJNI_exportAsText(JNIEnv*, jclass, jint) { return nullptr; } // editing issue
-JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_TranslatorJNI_exportAsText(JNIEnv*, jclass, jint, jint) { return nullptr; } // editing issue
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nInit(JNIEnv*, jclass, jint, jint, jboolean) { return 0; } // editing issue
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nCreate(JNIEnv*, jclass, jint, jint, jboolean) { return 0; } // editing issue
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nGetScript(JNIEnv*, jclass, jlong) { return nullptr; } // editing issue

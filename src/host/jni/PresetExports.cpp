@@ -5,6 +5,7 @@
 
 #include "host/jni/FacadeCall.h"
 #include "host/jni/JniText.h"
+#include "project/TTextExport.h"
 
 using Tr::CVHighLevel;
 using Vorn::VStringList;
@@ -119,5 +120,17 @@ JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_PresetJNI_addFromClipboardData(J
                                                                                jint index) {
     return withFacade(env, jboolean(JNI_FALSE), [&](CVHighLevel& facade) {
         return toJboolean(projectEditor(facade).pastePreset(listFromJava(env, lines), index));
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_PresetJNI_exportAsText(JNIEnv* env, jclass,
+                                                                           jint preset) {
+    return withFacade(env, jobjectArray(nullptr), [&](CVHighLevel& facade) -> jobjectArray {
+        Tr::TTransList* list = facade.engine().presetHandler().preset(preset);
+        if (!list)
+            return nullptr;
+        VStringList lines;
+        Tr::presetToText(*list, -1, lines); // reads under the preset lock
+        return arrayToJava(env, lines);
     });
 }

@@ -5,6 +5,7 @@
 
 #include "host/jni/FacadeCall.h"
 #include "host/jni/JniText.h"
+#include "project/TTextExport.h"
 
 using Tr::CVHighLevel;
 using Tr::TTransMsg;
@@ -180,5 +181,19 @@ JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_TranslatorJNI_addFromClipboardDa
     return withFacade(env, jboolean(JNI_FALSE), [&](CVHighLevel& facade) {
         return toJboolean(
             projectEditor(facade).pasteTranslator(preset, listFromJava(env, lines), index));
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_TranslatorJNI_exportAsText(JNIEnv* env, jclass,
+                                                                               jint preset,
+                                                                               jint translator) {
+    return withFacade(env, jobjectArray(nullptr), [&](CVHighLevel& facade) -> jobjectArray {
+        const Tr::TTransList* list = facade.engine().presetHandler().preset(preset);
+        const TTransMsg* target = list ? list->get(translator) : nullptr;
+        if (!target)
+            return nullptr;
+        VStringList lines;
+        Tr::translatorToText(*target, -1, preset, lines); // reads under the preset lock
+        return arrayToJava(env, lines);
     });
 }

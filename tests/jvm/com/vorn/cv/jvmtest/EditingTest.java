@@ -120,6 +120,11 @@ class EditingTest {
         assertEquals("op0 operands(true2,false2,false0) cmp1 comparands(true1,false1,false0)",
                 String.join(" ", stored.calls));
         assertFalse(RulesJNI.nPopulateRule(new Callbacks(), 0, 0, 99));
+
+        assertTrue(String.join("\n", PresetJNI.exportAsText(0)).contains(EMOJI_NAME));
+        assertTrue(String.join("\n", TranslatorJNI.exportAsText(0, 0)).contains("one"));
+        assertNull(PresetJNI.exportAsText(9));
+        assertNull(TranslatorJNI.exportAsText(0, 9));
         CVHighLevel.delete();
     }
 
