@@ -401,8 +401,9 @@ void TProjectEditor::createPresetChangeAction(int preset, int translator, bool i
         changeType = 0;
     installAction<TTransPresetChangeAction>(preset, translator, incoming,
                                             [&](TTransPresetChangeAction& action) {
-                                                action.setChangeType(changeType);
+                                                // The name first: it may be refused.
                                                 action.setPresetName(presetName);
+                                                action.setChangeType(changeType);
                                                 action.setPresetNumber(presetNumber);
                                             });
 }
