@@ -130,6 +130,18 @@ class ActionEditingTest {
         assertEquals("gc", TTransTimerAction.__getRepetitions(reread));
         assertEquals(250, TTransAction.nGetActionDelayValue(reread));
         assertEquals(outgoing, TTransMsg.nGetOutDisplayString(TTransMsg.nInit(0, 0)));
+
+        assertEquals(TIMER, CVHighLevel.nGetActionTypeFromMagic("Tim0TimT"));
+        assertEquals(NONE, CVHighLevel.nGetActionTypeFromMagic("None"));
+        assertEquals(0, CVHighLevel.nGetActionTypeFromMagic("Zzzz"));
+        assertEquals(0, CVHighLevel.nGetActionTypeFromMagic("Ti"));
+        CVHighLevel.setEngineEnabled(false);
+        assertFalse(CVHighLevel.isEngineEnabled());
+        CVHighLevel.setEngineEnabled(true);
+        assertTrue(CVHighLevel.isEngineEnabled());
+        String[] locals = CVHighLevel.getVariableValues(false, false);
+        assertEquals("oo=0", locals[0]);
+        assertEquals(0, CVHighLevel.getVariableValues(true, true).length);
         CVHighLevel.delete();
     }
 
