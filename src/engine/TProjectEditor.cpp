@@ -6,6 +6,7 @@
 #include "engine/TTransNoneAction.h"
 #include "engine/TTransPresetChangeAction.h"
 #include "engine/TTransTimerAction.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/TIniFile.h"
 #include "foundation/VException.h"
 
@@ -469,6 +470,34 @@ void TProjectEditor::executeTimer(int preset, int translator, bool incoming, boo
     int32_t locals[10] = {};
     TTransContext context{nullptr, -1, nullptr, -1, nullptr, locals};
     timer->execute(context);
+}
+
+int64_t TProjectEditor::translatorHandle(int preset, int translator) {
+    if (preset < 0 || translator < 0)
+        throw VException(VString::format(
+            "Internal error: index out of bounds (translator=%d, preset=%d)", translator, preset));
+    ReadLockGuard guard(handler_.presetLock());
+    return Vorn::HandleRegistry::instance().idOf<TTransMsg>(findTranslator(preset, translator));
+}
+
+int64_t TProjectEditor::actionHandle(int preset, int translator, bool incoming, int requiredType) {
+    if (preset < 0 || translator < 0)
+        throw VException(VString::format(
+            "internal error: index out of bounds (translator=%d, preset=%d)", translator, preset));
+    ReadLockGuard guard(handler_.presetLock());
+    const TTransMsg* target = findTranslator(preset, translator);
+    if (!target)
+        throw VException(VString::format("internal error: %s action not found in preset with "
+                                         "name '%d' in translator with index '%d'",
+                                         incoming ? "in" : "out", preset, translator));
+    const TTransAction* action = incoming ? target->incoming() : target->outgoing();
+    if (!action)
+        return 0;
+    if (requiredType != 0 && action->getType() != requiredType)
+        throw VException(VString::format(
+            "internal error: %d.%d: TransAction of type %d requested, but got type %d!", preset,
+            translator, requiredType, action->getType()));
+    return Vorn::HandleRegistry::instance().idOf<TTransAction>(action);
 }
 
 } // namespace Tr

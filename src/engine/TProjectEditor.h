@@ -9,6 +9,7 @@
 #include "foundation/VString.h"
 #include "foundation/VStringList.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <typeinfo>
@@ -72,6 +73,13 @@ public:
         const TTransMsg* target = findTranslator(preset, translator);
         return target ? read(*target) : neutral;
     }
+    // The host's handle of the translator; 0 when it is missing. A negative index throws
+    // "Internal error: index out of bounds (translator=%d, preset=%d)".
+    int64_t translatorHandle(int preset, int translator);
+    // The host's handle of the action in the slot; 0 when the slot is empty. requiredType (0:
+    // any) must be the action's type code. Throws for a negative index, a missing translator
+    // and another type, naming preset and translator.
+    int64_t actionHandle(int preset, int translator, bool incoming, int requiredType);
     // The four lines of the translator record; none when missing.
     std::optional<Vorn::VStringList> translatorClipboard(int preset, int translator);
     // Inserts the translator the record describes at 0 <= index <= count; false otherwise.

@@ -4,6 +4,7 @@
 #include "engine/TTransNoneAction.h"
 #include "engine/TTransPresetChangeAction.h"
 #include "engine/TTransTimerAction.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/VException.h"
 
 #include "ManualEngineTest.h"
@@ -117,6 +118,18 @@ TEST_F(TProjectEditorTest, EveryMissingObjectMessage) {
         {"timer type",
          [&] { editor.createTimerAction(0, 0, "T", 3, {}, {}, VarOrNumber::number(1)); },
          "internal error: Unknown timer type [getTimerType]"},
+        {"translator handle", [&] { editor.translatorHandle(0, -1); },
+         "Internal error: index out of bounds (translator=-1, preset=0)"},
+        {"action handle", [&] { editor.actionHandle(-3, 0, true, 0); },
+         "internal error: index out of bounds (translator=0, preset=-3)"},
+        {"no in action", [&] { editor.actionHandle(0, 4, true, 0); },
+         "internal error: in action not found in preset with name '0' in translator with index "
+         "'4'"},
+        {"no out action", [&] { editor.actionHandle(2, 0, false, 0); },
+         "internal error: out action not found in preset with name '2' in translator with index "
+         "'0'"},
+        {"action type", [&] { editor.actionHandle(0, 0, true, Tr::kTypeTimer); },
+         "internal error: 0.0: TransAction of type 4 requested, but got type 1!"},
         {"no timer", [&] { editor.executeTimer(0, 0, true, false); },
          "internal error: Timer not found in preset with name '0' in translator with index "
          "'0'"},
@@ -316,6 +329,24 @@ TEST_F(TProjectEditorTest, InstallingChangesTheSameClassInPlaceAndKeepsTheDelay)
     editor.removeAction(0, 0, false); // empty slot: nothing
     editor.createNoneAction(0, 5, false);
     EXPECT_EQ(notifications.fired.size(), 7u);
+}
+
+TEST_F(TProjectEditorTest, HandlesEndWithTheirObjects) {
+    build({"P"}, 2);
+    const int64_t translatorId = editor.translatorHandle(0, 1);
+    const int64_t action = editor.actionHandle(0, 1, true, Tr::kTypeMidi);
+    EXPECT_NE(translatorId, 0);
+    EXPECT_EQ(editor.translatorHandle(0, 1), translatorId);
+    EXPECT_EQ(editor.translatorHandle(0, 2), 0);
+    EXPECT_EQ(editor.actionHandle(0, 1, false, 0), 0); // empty slot
+    auto& registry = Vorn::HandleRegistry::instance();
+    EXPECT_EQ(registry.find<Tr::TTransAction>(action), translator(0, 1)->incoming());
+
+    editor.createNoneAction(0, 1, true); // another class: the old action is gone
+    EXPECT_EQ(registry.find<Tr::TTransAction>(action), nullptr);
+    EXPECT_NE(editor.actionHandle(0, 1, true, Tr::kTypeNone), action);
+    editor.deleteTranslator(0, 1);
+    EXPECT_EQ(registry.find<TTransMsg>(translatorId), nullptr);
 }
 
 TEST_F(TProjectEditorTest, TimerNamesAndExecution) {

@@ -27,34 +27,10 @@ using namespace Tr::Jni;
 
 namespace {
 
-// The handle of the action in the slot; 0 when it is empty. requiredType 0 takes any type.
-jlong actionHandle(CVHighLevel& facade, jint preset, jint translator, jboolean incoming,
-                   int requiredType) {
-    if (preset < 0 || translator < 0)
-        throw VException(VString::format(
-            "internal error: index out of bounds (translator=%d, preset=%d)", translator, preset));
-    const std::optional<jlong> handle = projectEditor(facade).readTranslator(
-        preset, translator, std::optional<jlong>(),
-        [&](const TTransMsg& target) -> std::optional<jlong> {
-            const TTransAction* action = isTrue(incoming) ? target.incoming() : target.outgoing();
-            if (!action)
-                return jlong(0);
-            if (requiredType != 0 && action->getType() != requiredType)
-                throw VException(VString::format(
-                    "internal error: %d.%d: TransAction of type %d requested, but got type %d!",
-                    preset, translator, requiredType, action->getType()));
-            return jlong(Vorn::HandleRegistry::instance().idOf<TTransAction>(action));
-        });
-    if (!handle)
-        throw VException(VString::format("internal error: %s action not found in preset with "
-                                         "name '%d' in translator with index '%d'",
-                                         isTrue(incoming) ? "in" : "out", preset, translator));
-    return *handle;
-}
-
 jlong typedInit(JNIEnv* env, jint preset, jint translator, jboolean incoming, int type) {
     return withFacade(env, jlong(0), [&](CVHighLevel& facade) {
-        return actionHandle(facade, preset, translator, incoming, type);
+        return jlong(
+            projectEditor(facade).actionHandle(preset, translator, isTrue(incoming), type));
     });
 }
 
@@ -104,14 +80,7 @@ VString description(const TTransAction* action) {
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransMsg_nInit(JNIEnv* env, jclass, jint preset,
                                                              jint translator) {
     return withFacade(env, jlong(0), [&](CVHighLevel& facade) {
-        if (preset < 0 || translator < 0)
-            throw VException(
-                VString::format("Internal error: index out of bounds (translator=%d, preset=%d)",
-                                translator, preset));
-        return projectEditor(facade).readTranslator(
-            preset, translator, jlong(0), [](const TTransMsg& target) {
-                return jlong(Vorn::HandleRegistry::instance().idOf<TTransMsg>(&target));
-            });
+        return jlong(projectEditor(facade).translatorHandle(preset, translator));
     });
 }
 
