@@ -79,6 +79,29 @@ void TTransStepMath::addEntry(std::unique_ptr<TTransStepMathEntry> entry) {
     resolveJumps();
 }
 
+void TTransStepMath::insertEntry(int index, std::unique_ptr<TTransStepMathEntry> entry) {
+    entries_.add(entry.get());
+    entry.release();
+    std::rotate(entries_.begin() + index, entries_.end() - 1, entries_.end());
+    renumber();
+}
+
+void TTransStepMath::removeEntry(int index) {
+    entries_.removeAt(index);
+    renumber();
+}
+
+void TTransStepMath::swapEntries(int first, int second) {
+    std::iter_swap(entries_.begin() + first, entries_.begin() + second);
+    renumber();
+}
+
+void TTransStepMath::renumber() {
+    for (int i = 0; i < count(); ++i)
+        entries_.get(i)->setIndex(i);
+    resolveJumps();
+}
+
 void TTransStepMath::resolveJumps() {
     const int n = count();
     jumpTargets_.assign(static_cast<size_t>(n), JumpTarget{});

@@ -45,6 +45,12 @@ public:
 
     // Appends a rule.
     void addEntry(std::unique_ptr<TTransStepMathEntry> entry);
+    // Inserts a rule at 0 <= index <= count(); the rules keep their positions as indexes.
+    void insertEntry(int index, std::unique_ptr<TTransStepMathEntry> entry);
+    // Deletes the rule at 0 <= index < count().
+    void removeEntry(int index);
+    // Exchanges the rules at two positions 0 <= position < count().
+    void swapEntries(int first, int second);
     // Changes the rule at 0 <= index < count() in place: change(entry) is called with it.
     template <class Change> void updateEntry(int index, Change&& change) {
         change(*entries_.get(index));
@@ -91,6 +97,7 @@ private:
     };
 
     void resolveJumps();
+    void renumber();
     // The position after the next rule that is not a comment, from position on.
     int skipRule(int position) const;
 

@@ -7,6 +7,8 @@
 #include "../support/ReportedMessages.h"
 #include "../support/WaitUntil.h"
 #include "engine/TPresetHandler.h"
+#include "engine/TProjectEditor.h"
+#include "engine/TRulesEditor.h"
 #include "engine/TTransEngine.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
@@ -23,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -400,6 +404,59 @@ TEST_F(JackMidiTest, AnEditHoldingThePresetsDelaysTranslationsAndLosesNone) {
     presets.unlockWrite();
     EXPECT_TRUE(duringEdit.empty());
     ASSERT_TRUE(waitUntil([&] { return peerMessages(file).size() >= kNotes; }));
+    EXPECT_EQ(peerMessages(file), expected);
+}
+
+TEST_F(JackMidiTest, EditsOfTheProjectWhileNotesFlowLoseAndDoubleNone) {
+    Process keys;
+    const std::string file = translateKeysToThemselves(keys);
+    Tr::TProjectEditor editor(engine.presetHandler());
+    Tr::TRulesEditor rules(engine.presetHandler());
+    std::atomic<bool> done{false};
+    // The GUI's thread: presets after the first come and go, their translators get actions,
+    // and the translating translator's rules change, none of which touches its output.
+    std::thread gui([&] {
+        for (int i = 0; !done.load(); ++i) {
+            const int presets = engine.presetHandler().presetCount();
+            const int other = 1 + i % std::max(1, presets - 1);
+            switch (i % 6) {
+            case 0:
+                editor.addPreset(1, Vorn::VString::format("p%d", i));
+                break;
+            case 1:
+                editor.addTranslator(other, -1, "t");
+                editor.createEnableAction(other, 0, true, 1);
+                break;
+            case 2:
+                if (const auto lines = editor.presetClipboard(other))
+                    editor.pastePreset(*lines, presets);
+                break;
+            case 3:
+                rules.parseCode(0, 0, i % 12 ? "ga=ga+1" : "if ga>9 then ga=0");
+                break;
+            case 4:
+                editor.movePreset(other, presets - 1);
+                break;
+            default:
+                if (presets > 4)
+                    editor.deletePreset(other);
+                break;
+            }
+            usleep(200);
+        }
+    });
+    constexpr int kNotes = 300;
+    Strings expected;
+    for (int n = 0; n < kNotes; ++n) {
+        keys.say(numbered("90", n));
+        expected.push_back(numbered("B0", n));
+        usleep(1000);
+    }
+    const bool arrived = waitUntil([&] { return peerMessages(file).size() >= kNotes; });
+    done.store(true);
+    gui.join();
+    ASSERT_TRUE(arrived);
+    usleep(100000); // a doubled message would come now
     EXPECT_EQ(peerMessages(file), expected);
 }
 

@@ -23,10 +23,6 @@ namespace {
 constexpr int kVersionFlags = 2;
 constexpr int kMaxVirtualMidiPorts = 9;
 
-jboolean toJboolean(bool value) {
-    return value ? JNI_TRUE : JNI_FALSE;
-}
-
 // A constant text, which needs no facade.
 jstring constantText(JNIEnv* env, const VString& text) {
     return guarded(env, jstring(nullptr), [&] { return toJava(env, text); });

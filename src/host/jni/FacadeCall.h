@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TProjectEditor.h"
+#include "engine/TRulesEditor.h"
 #include "host/CVHighLevel.h"
 #include "host/jni/JniBoundary.h"
 
@@ -21,6 +23,18 @@ template <class Body> void withFacadeVoid(JNIEnv* env, Body&& body) noexcept {
         if (facade)
             body(*facade);
     });
+}
+
+// The editors of the facade's current project.
+inline TProjectEditor projectEditor(CVHighLevel& facade) {
+    return TProjectEditor(facade.engine().presetHandler());
+}
+inline TRulesEditor rulesEditor(CVHighLevel& facade) {
+    return TRulesEditor(facade.engine().presetHandler());
+}
+
+inline jboolean toJboolean(bool value) {
+    return value ? JNI_TRUE : JNI_FALSE;
 }
 
 } // namespace Tr::Jni

@@ -1,0 +1,247 @@
+package com.vorn.cv.jvmtest;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
+
+import com.vorn.cv.jni.CVHighLevel;
+import com.vorn.cv.jni.PresetJNI;
+import com.vorn.cv.jni.ProjectJNI;
+import com.vorn.cv.jni.RulesJNI;
+
+import java.io.BufferedReader;
+import java.io.File;
+import java.io.IOException;
+import java.io.InputStreamReader;
+import java.io.OutputStreamWriter;
+import java.io.Writer;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicInteger;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.Test;
+
+/**
+ * A JVM thread edits the project while notes go through its engine over a private JACK server:
+ * every note comes back once, in order.
+ */
+class EditWhileMidiFlowsTest {
+    /** The engine's JVM: runs the project, then edits it until its input closes. */
+    public static final class Child {
+        public static void main(String[] args) throws Exception {
+            System.load(args[0]);
+            CVHighLevel.nCreate(null);
+            CVHighLevel.nInit();
+            CVHighLevel.readSettings();
+            CVHighLevel.start();
+            if (!ProjectJNI.openProject(args[1]) || !ProjectJNI.startProject())
+                System.exit(3);
+            System.out.println("ready");
+            AtomicInteger edits = new AtomicInteger();
+            Thread editor = new Thread(() -> {
+                for (int i = 0; !Thread.currentThread().isInterrupted(); ++i) {
+                    int presets = PresetJNI.getPresetCount();
+                    int other = 1 + i % Math.max(1, presets - 1);
+                    switch (i % 5) {
+                        case 0 -> CVHighLevel.addPreset(1, "p" + i);
+                        case 1 -> CVHighLevel.nCreateSpecialTranslation(other,
+                                CVHighLevel.addTranslator(other, -1, "t"), true, 1);
+                        case 2 -> RulesJNI.parseCode(0, 0, i % 2 == 0 ? "ga=ga+1" : "gb=2");
+                        case 3 -> CVHighLevel.movePreset(other, presets - 1);
+                        default -> {
+                            if (presets > 4)
+                                CVHighLevel.deletePreset(other);
+                        }
+                    }
+                    edits.incrementAndGet();
+                    try {
+                        Thread.sleep(0, 200_000);
+                    } catch (InterruptedException stop) {
+                        return;
+                    }
+                }
+            }, "editor");
+            editor.start();
+            while (System.in.read() >= 0) {
+                // runs until the parent closes the pipe
+            }
+            editor.interrupt();
+            editor.join();
+            System.out.println("edits " + edits.get());
+            CVHighLevel.delete();
+            System.exit(0);
+        }
+    }
+
+    private static final String PEER = """
+            import sys, rtmidi
+            out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="keys")
+            out.open_virtual_port("out")
+            inp = rtmidi.MidiIn(rtmidi.API_UNIX_JACK, name="keys-in")
+            def got(event, data):
+                print("IN " + " ".join("%02X" % b for b in event[0]), flush=True)
+            inp.set_callback(got)
+            inp.open_virtual_port("in")
+            print("ready", flush=True)
+            for line in sys.stdin:
+                data = bytes.fromhex(line.strip())
+                if data:
+                    out.send_message(list(data))
+            """;
+
+    private Process jackd;
+    private Process peer;
+    private Process engine;
+
+    @AfterEach
+    void stopAll() throws InterruptedException {
+        for (Process process : new Process[] {engine, peer, jackd}) {
+            if (process != null) {
+                process.destroy();
+                process.waitFor(10, TimeUnit.SECONDS);
+            }
+        }
+    }
+
+    private static boolean onPath(String program) {
+        for (String folder : System.getenv("PATH").split(File.pathSeparator))
+            if (Files.isExecutable(Path.of(folder, program)))
+                return true;
+        return false;
+    }
+
+    private static LinkedBlockingQueue<String> linesOf(Process process) {
+        LinkedBlockingQueue<String> lines = new LinkedBlockingQueue<>();
+        Thread reader = new Thread(() -> {
+            try (BufferedReader in = new BufferedReader(
+                         new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8))) {
+                for (String line; (line = in.readLine()) != null;)
+                    lines.add(line);
+            } catch (IOException ended) {
+                // the process went
+            }
+        });
+        reader.setDaemon(true);
+        reader.start();
+        return lines;
+    }
+
+    private static void awaitLine(LinkedBlockingQueue<String> lines, String wanted, int seconds)
+            throws InterruptedException {
+        long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(seconds);
+        for (long left; (left = end - System.nanoTime()) > 0;) {
+            String line = lines.poll(left, TimeUnit.NANOSECONDS);
+            if (line == null)
+                break;
+            if (line.equals(wanted))
+                return;
+        }
+        throw new AssertionError("no line '" + wanted + "'");
+    }
+
+    private String startJackServer() throws Exception {
+        for (int slot = 0; slot < 4; ++slot) {
+            String name = "corvane-edit-" + slot;
+            ProcessBuilder server = new ProcessBuilder("jackd", "-n", name, "-d", "dummy", "-r",
+                    "48000", "-p", "256");
+            server.environment().put("JACK_NO_AUDIO_RESERVATION", "1");
+            server.redirectErrorStream(true).redirectOutput(ProcessBuilder.Redirect.DISCARD);
+            jackd = server.start();
+            Process wait = new ProcessBuilder("jack_wait", "-s", name, "-w", "-t", "10")
+                                   .redirectErrorStream(true)
+                                   .redirectOutput(ProcessBuilder.Redirect.DISCARD)
+                                   .start();
+            if (wait.waitFor() == 0 && !jackd.waitFor(200, TimeUnit.MILLISECONDS))
+                return name;
+            jackd.destroy();
+            jackd.waitFor();
+        }
+        throw new AssertionError("cannot start a private JACK server");
+    }
+
+    private static String note(int n) {
+        return String.format("90 %02X %02X", n / 127, n % 127 + 1);
+    }
+
+    @Test
+    void everyNoteComesBackOnceWhileTheProjectIsEdited() throws Exception {
+        assumeTrue(onPath("jackd"), "JACK is not installed");
+        String server = startJackServer();
+        ProcessBuilder peerBuilder = new ProcessBuilder("/usr/bin/python3", "-c", PEER);
+        peerBuilder.environment().put("JACK_DEFAULT_SERVER", server);
+        peerBuilder.redirectErrorStream(true);
+        peer = peerBuilder.start();
+        LinkedBlockingQueue<String> peerLines = linesOf(peer);
+        awaitLine(peerLines, "ready", 20);
+
+        Path home = Files.createDirectories(Engine.home().resolve("edit-midi"));
+        Path project = home.resolve("echo.crvp");
+        Files.writeString(project, "[Project]\nVersion=2\nDefaultInPorts=MIDA00010008keys:out\n"
+                        + "DefaultOutPorts=MIDA0001000Akeys-in:in\n"
+                        + "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n"
+                        + "Name0=echo\nIncoming0=MID190ppqq\nOutgoing0=MID190ppqq\n"
+                        + "Options0=Actv01Stop00OutO00\n",
+                StandardCharsets.UTF_8);
+        String classPath = System.getProperty("corvane.jar") + File.pathSeparator
+                + Path.of(Child.class.getProtectionDomain().getCodeSource().getLocation().toURI());
+        ProcessBuilder engineBuilder = new ProcessBuilder(
+                Path.of(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
+                "-cp", classPath, Child.class.getName(), System.getProperty("corvane.library"),
+                project.toString());
+        engineBuilder.environment().put("HOME", home.toString());
+        engineBuilder.environment().put("JACK_DEFAULT_SERVER", server);
+        engineBuilder.redirectErrorStream(true);
+        engine = engineBuilder.start();
+        LinkedBlockingQueue<String> engineLines = linesOf(engine);
+        awaitLine(engineLines, "ready", 30);
+
+        // Until the engine has connected both ports a note goes nowhere: probe until one echoes.
+        Writer toPeer = new OutputStreamWriter(peer.getOutputStream(), StandardCharsets.UTF_8);
+        boolean connected = false;
+        for (int attempt = 0; attempt < 80 && !connected; ++attempt) {
+            toPeer.write("90 7F 7F\n");
+            toPeer.flush();
+            String line = peerLines.poll(250, TimeUnit.MILLISECONDS);
+            connected = line != null && line.startsWith("IN ");
+        }
+        assertTrue(connected, "no echo");
+        Thread.sleep(300);
+        peerLines.clear();
+
+        final int notes = 300;
+        List<String> expected = new ArrayList<>();
+        for (int n = 0; n < notes; ++n) {
+            toPeer.write(note(n) + "\n");
+            toPeer.flush();
+            expected.add("IN " + note(n));
+            Thread.sleep(1);
+        }
+        List<String> received = new ArrayList<>();
+        long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(20);
+        while (received.size() < notes && System.nanoTime() < end) {
+            String line = peerLines.poll(200, TimeUnit.MILLISECONDS);
+            if (line != null && line.startsWith("IN "))
+                received.add(line);
+        }
+        Thread.sleep(200); // a doubled note would arrive now
+        for (String line; (line = peerLines.poll()) != null;)
+            if (line.startsWith("IN "))
+                received.add(line);
+        assertEquals(expected, received);
+
+        engine.getOutputStream().close();
+        assertTrue(engine.waitFor(30, TimeUnit.SECONDS));
+        // An edit that failed would have ended the editing thread early.
+        int edits = -1;
+        for (String line; (line = engineLines.poll(1, TimeUnit.SECONDS)) != null;)
+            if (line.startsWith("edits "))
+                edits = Integer.parseInt(line.substring(6));
+        assertTrue(edits > 100, "edits: " + edits);
+        assertEquals(0, engine.exitValue());
+    }
+}
