@@ -152,12 +152,17 @@ JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_savePresetAsTextFile(JNI
                                                                              jint preset,
                                                                              jstring file) {
     withFacadeVoid(env, [&](CVHighLevel& facade) {
-        Tr::TTransList* list =
-            isRunning(facade) ? facade.engine().presetHandler().preset(preset) : nullptr;
-        if (!list)
+        if (!isRunning(facade))
             throw Vorn::VException(VString::format("Error: preset %d not found.", int(preset)));
         Vorn::VStringList lines;
-        Tr::presetFileText(*list, lines);
+        {
+            // Held from the look-up on: an edit on another thread may delete the preset.
+            Vorn::ReadLockGuard guard(facade.engine().presetHandler().presetLock());
+            Tr::TTransList* list = facade.engine().presetHandler().preset(preset);
+            if (!list)
+                throw Vorn::VException(VString::format("Error: preset %d not found.", int(preset)));
+            Tr::presetFileText(*list, lines);
+        }
         const VString fileName = fromJava(env, file);
         if (!Tr::saveTextFile(facade.files(), fileName, lines))
             throw Vorn::VException(VString::format("Error: cannot save file %s", fileName.c_str()));

@@ -126,11 +126,15 @@ JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_PresetJNI_addFromClipboardData(J
 JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_PresetJNI_exportAsText(JNIEnv* env, jclass,
                                                                            jint preset) {
     return withFacade(env, jobjectArray(nullptr), [&](CVHighLevel& facade) -> jobjectArray {
-        Tr::TTransList* list = facade.engine().presetHandler().preset(preset);
-        if (!list)
-            return nullptr;
         VStringList lines;
-        Tr::presetToText(*list, -1, lines); // reads under the preset lock
+        {
+            // Held from the look-up on: an edit on another thread may delete the preset.
+            Vorn::ReadLockGuard guard(facade.engine().presetHandler().presetLock());
+            Tr::TTransList* list = facade.engine().presetHandler().preset(preset);
+            if (!list)
+                return nullptr;
+            Tr::presetToText(*list, -1, lines);
+        }
         return arrayToJava(env, lines);
     });
 }

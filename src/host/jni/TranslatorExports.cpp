@@ -188,12 +188,16 @@ JNIEXPORT jobjectArray JNICALL Java_com_vorn_cv_jni_TranslatorJNI_exportAsText(J
                                                                                jint preset,
                                                                                jint translator) {
     return withFacade(env, jobjectArray(nullptr), [&](CVHighLevel& facade) -> jobjectArray {
-        const Tr::TTransList* list = facade.engine().presetHandler().preset(preset);
-        const TTransMsg* target = list ? list->get(translator) : nullptr;
-        if (!target)
-            return nullptr;
         VStringList lines;
-        Tr::translatorToText(*target, -1, preset, lines); // reads under the preset lock
+        {
+            // Held from the look-up on: an edit on another thread may delete the translator.
+            Vorn::ReadLockGuard guard(facade.engine().presetHandler().presetLock());
+            const Tr::TTransList* list = facade.engine().presetHandler().preset(preset);
+            const TTransMsg* target = list ? list->get(translator) : nullptr;
+            if (!target)
+                return nullptr;
+            Tr::translatorToText(*target, -1, preset, lines);
+        }
         return arrayToJava(env, lines);
     });
 }
