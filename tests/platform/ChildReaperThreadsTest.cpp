@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -31,6 +32,8 @@ int threadCount() {
 
 // Many children, one thread: each is reaped when it ends, and none is left a zombie.
 TEST(ChildReaperThreadsTest, OneThreadReapsEveryChildItAdopted) {
+    // A sanitizer's runtime starts a helper thread of its own with the first thread made.
+    std::thread([] {}).join();
     const int before = threadCount();
     std::vector<pid_t> children;
     {
