@@ -9,10 +9,6 @@ import com.vorn.cv.jni.PresetJNI;
 import com.vorn.cv.jni.ProjectJNI;
 import com.vorn.cv.jni.RulesJNI;
 
-import java.io.BufferedReader;
-import java.io.File;
-import java.io.IOException;
-import java.io.InputStreamReader;
 import java.io.OutputStreamWriter;
 import java.io.Writer;
 import java.nio.charset.StandardCharsets;
@@ -94,74 +90,11 @@ class EditWhileMidiFlowsTest {
                     out.send_message(list(data))
             """;
 
-    private Process jackd;
-    private Process peer;
-    private Process engine;
+    private final JackChildProcesses processes = new JackChildProcesses();
 
     @AfterEach
     void stopAll() throws InterruptedException {
-        for (Process process : new Process[] {engine, peer, jackd}) {
-            if (process != null) {
-                process.destroy();
-                process.waitFor(10, TimeUnit.SECONDS);
-            }
-        }
-    }
-
-    private static boolean onPath(String program) {
-        for (String folder : System.getenv("PATH").split(File.pathSeparator))
-            if (Files.isExecutable(Path.of(folder, program)))
-                return true;
-        return false;
-    }
-
-    private static LinkedBlockingQueue<String> linesOf(Process process) {
-        LinkedBlockingQueue<String> lines = new LinkedBlockingQueue<>();
-        Thread reader = new Thread(() -> {
-            try (BufferedReader in = new BufferedReader(
-                         new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8))) {
-                for (String line; (line = in.readLine()) != null;)
-                    lines.add(line);
-            } catch (IOException ended) {
-                // the process went
-            }
-        });
-        reader.setDaemon(true);
-        reader.start();
-        return lines;
-    }
-
-    private static void awaitLine(LinkedBlockingQueue<String> lines, String wanted, int seconds)
-            throws InterruptedException {
-        long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(seconds);
-        for (long left; (left = end - System.nanoTime()) > 0;) {
-            String line = lines.poll(left, TimeUnit.NANOSECONDS);
-            if (line == null)
-                break;
-            if (line.equals(wanted))
-                return;
-        }
-        throw new AssertionError("no line '" + wanted + "'");
-    }
-
-    private String startJackServer() throws Exception {
-        for (int slot = 0; slot < 4; ++slot) {
-            String name = "corvane-edit-" + slot;
-            ProcessBuilder server = new ProcessBuilder("jackd", "-n", name, "-d", "dummy", "-r",
-                    "48000", "-p", "256");
-            server.environment().put("JACK_NO_AUDIO_RESERVATION", "1");
-            server.redirectErrorStream(true).redirectOutput(ProcessBuilder.Redirect.DISCARD);
-            jackd = server.start();
-            Process wait = new ProcessBuilder("jack_wait", "-s", name, "-w", "-t", "10")
-                                   .redirectErrorStream(true)
-                                   .redirectOutput(ProcessBuilder.Redirect.DISCARD)
-                                   .start();
-            if (wait.waitFor() == 0 && !jackd.waitFor(200, TimeUnit.MILLISECONDS))
-                return name;
-            jackd.destroy();
-            jackd.waitFor();
-        }
-        throw new AssertionError("cannot start a private JACK server");
+        processes.stopAll();
     }
 
     private static String note(int n) {
@@ -170,14 +103,9 @@ class EditWhileMidiFlowsTest {
 
     @Test
     void everyNoteComesBackOnceWhileTheProjectIsEdited() throws Exception {
-        assumeTrue(onPath("jackd"), "JACK is not installed");
-        String server = startJackServer();
-        ProcessBuilder peerBuilder = new ProcessBuilder("/usr/bin/python3", "-c", PEER);
-        peerBuilder.environment().put("JACK_DEFAULT_SERVER", server);
-        peerBuilder.redirectErrorStream(true);
-        peer = peerBuilder.start();
-        LinkedBlockingQueue<String> peerLines = linesOf(peer);
-        awaitLine(peerLines, "ready", 20);
+        assumeTrue(JackChildProcesses.jackInstalled(), "JACK is not installed");
+        processes.startJackServer("corvane-edit-");
+        LinkedBlockingQueue<String> peerLines = processes.startPeer(PEER);
 
         Path home = Files.createDirectories(Engine.home().resolve("edit-midi"));
         Path project = home.resolve("echo.crvp");
@@ -187,21 +115,10 @@ class EditWhileMidiFlowsTest {
                         + "Name0=echo\nIncoming0=MID190ppqq\nOutgoing0=MID190ppqq\n"
                         + "Options0=Actv01Stop00OutO00\n",
                 StandardCharsets.UTF_8);
-        String classPath = System.getProperty("corvane.jar") + File.pathSeparator
-                + Path.of(Child.class.getProtectionDomain().getCodeSource().getLocation().toURI());
-        ProcessBuilder engineBuilder = new ProcessBuilder(
-                Path.of(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
-                "-cp", classPath, Child.class.getName(), System.getProperty("corvane.library"),
-                project.toString());
-        engineBuilder.environment().put("HOME", home.toString());
-        engineBuilder.environment().put("JACK_DEFAULT_SERVER", server);
-        engineBuilder.redirectErrorStream(true);
-        engine = engineBuilder.start();
-        LinkedBlockingQueue<String> engineLines = linesOf(engine);
-        awaitLine(engineLines, "ready", 30);
+        LinkedBlockingQueue<String> engineLines = processes.startEngine(Child.class, home, project);
 
         // Until the engine has connected both ports a note goes nowhere: probe until one echoes.
-        Writer toPeer = new OutputStreamWriter(peer.getOutputStream(), StandardCharsets.UTF_8);
+        Writer toPeer = new OutputStreamWriter(processes.peer().getOutputStream(), StandardCharsets.UTF_8);
         boolean connected = false;
         for (int attempt = 0; attempt < 80 && !connected; ++attempt) {
             toPeer.write("90 7F 7F\n");
@@ -234,14 +151,14 @@ class EditWhileMidiFlowsTest {
                 received.add(line);
         assertEquals(expected, received);
 
-        engine.getOutputStream().close();
-        assertTrue(engine.waitFor(30, TimeUnit.SECONDS));
+        processes.engine().getOutputStream().close();
+        assertTrue(processes.engine().waitFor(30, TimeUnit.SECONDS));
         // An edit that failed would have ended the editing thread early.
         int edits = -1;
         for (String line; (line = engineLines.poll(1, TimeUnit.SECONDS)) != null;)
             if (line.startsWith("edits "))
                 edits = Integer.parseInt(line.substring(6));
         assertTrue(edits > 100, "edits: " + edits);
-        assertEquals(0, engine.exitValue());
+        assertEquals(0, processes.engine().exitValue());
     }
 }

@@ -8,10 +8,6 @@ import com.vorn.cv.jni.CVHighLevel;
 import com.vorn.cv.jni.GUIEvents;
 import com.vorn.cv.jni.ProjectJNI;
 
-import java.io.BufferedReader;
-import java.io.File;
-import java.io.IOException;
-import java.io.InputStreamReader;
 import java.io.OutputStreamWriter;
 import java.io.Writer;
 import java.nio.charset.StandardCharsets;
@@ -69,112 +65,28 @@ class MidiInputLineTest {
                     out.send_message(list(data))
             """;
 
-    private Process jackd;
-    private Process peer;
-    private Process engine;
+    private final JackChildProcesses processes = new JackChildProcesses();
 
     @AfterEach
     void stopAll() throws InterruptedException {
-        for (Process process : new Process[] {engine, peer, jackd}) {
-            if (process != null) {
-                process.destroy();
-                process.waitFor(10, TimeUnit.SECONDS);
-            }
-        }
-    }
-
-    private static boolean onPath(String program) {
-        for (String folder : System.getenv("PATH").split(File.pathSeparator))
-            if (Files.isExecutable(Path.of(folder, program)))
-                return true;
-        return false;
-    }
-
-    /** The lines a process prints, read as they come. */
-    private static LinkedBlockingQueue<String> linesOf(Process process) {
-        LinkedBlockingQueue<String> lines = new LinkedBlockingQueue<>();
-        Thread reader = new Thread(() -> {
-            try (BufferedReader in = new BufferedReader(
-                         new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8))) {
-                for (String line; (line = in.readLine()) != null;)
-                    lines.add(line);
-            } catch (IOException ended) {
-                // the process went
-            }
-        });
-        reader.setDaemon(true);
-        reader.start();
-        return lines;
-    }
-
-    private static String awaitLine(LinkedBlockingQueue<String> lines, String prefix, int seconds)
-            throws InterruptedException {
-        long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(seconds);
-        StringBuilder seen = new StringBuilder();
-        for (long left; (left = end - System.nanoTime()) > 0;) {
-            String line = lines.poll(left, TimeUnit.NANOSECONDS);
-            if (line == null)
-                break;
-            if (line.startsWith(prefix))
-                return line;
-            seen.append(line).append('\n');
-        }
-        throw new AssertionError("no line starting with '" + prefix + "' in:\n" + seen);
-    }
-
-    /** A JACK server of its own; its name is free when the server keeps running. */
-    private String startJackServer() throws Exception {
-        for (int slot = 0; slot < 4; ++slot) {
-            String name = "corvane-jvm-" + slot;
-            ProcessBuilder server = new ProcessBuilder("jackd", "-n", name, "-d", "dummy", "-r",
-                    "48000", "-p", "256");
-            server.environment().put("JACK_NO_AUDIO_RESERVATION", "1");
-            server.redirectErrorStream(true).redirectOutput(ProcessBuilder.Redirect.DISCARD);
-            jackd = server.start();
-            Process wait = new ProcessBuilder("jack_wait", "-s", name, "-w", "-t", "10")
-                                   .redirectErrorStream(true)
-                                   .redirectOutput(ProcessBuilder.Redirect.DISCARD)
-                                   .start();
-            if (wait.waitFor() == 0 && !jackd.waitFor(200, TimeUnit.MILLISECONDS))
-                return name; // another server of that name would have made ours end at once
-            jackd.destroy();
-            jackd.waitFor();
-        }
-        throw new AssertionError("cannot start a private JACK server");
+        processes.stopAll();
     }
 
     @Test
     void aNoteFromAPortArrivesAsAStampedType10Line() throws Exception {
-        assumeTrue(onPath("jackd"), "JACK is not installed");
-        String server = startJackServer();
-
-        ProcessBuilder peerBuilder = new ProcessBuilder("/usr/bin/python3", "-c", PEER, "keys");
-        peerBuilder.environment().put("JACK_DEFAULT_SERVER", server);
-        peerBuilder.redirectErrorStream(true);
-        peer = peerBuilder.start();
-        LinkedBlockingQueue<String> peerLines = linesOf(peer);
-        awaitLine(peerLines, "ready", 20);
+        assumeTrue(JackChildProcesses.jackInstalled(), "JACK is not installed");
+        processes.startJackServer("corvane-jvm-");
+        processes.startPeer(PEER, "keys");
 
         Path home = Files.createDirectories(Engine.home().resolve("midi"));
         Path project = home.resolve("keys.crvp");
         Files.writeString(project, "[Project]\nVersion=2\nDefaultInPorts=MIDA00010008keys:out\n"
                         + "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n",
                 StandardCharsets.UTF_8);
-        String classPath = System.getProperty("corvane.jar") + File.pathSeparator
-                + Path.of(Child.class.getProtectionDomain().getCodeSource().getLocation().toURI());
-        ProcessBuilder engineBuilder = new ProcessBuilder(
-                Path.of(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
-                "-cp", classPath, Child.class.getName(), System.getProperty("corvane.library"),
-                project.toString());
-        engineBuilder.environment().put("HOME", home.toString());
-        engineBuilder.environment().put("JACK_DEFAULT_SERVER", server);
-        engineBuilder.redirectErrorStream(true);
-        engine = engineBuilder.start();
-        LinkedBlockingQueue<String> engineLines = linesOf(engine);
-        awaitLine(engineLines, "ready", 30);
+        LinkedBlockingQueue<String> engineLines = processes.startEngine(Child.class, home, project);
 
         // Until the engine has connected to the peer, a note goes nowhere: send until one lands.
-        Writer toPeer = new OutputStreamWriter(peer.getOutputStream(), StandardCharsets.UTF_8);
+        Writer toPeer = new OutputStreamWriter(processes.peer().getOutputStream(), StandardCharsets.UTF_8);
         String event = null;
         for (int attempt = 0; attempt < 40 && event == null; ++attempt) {
             toPeer.write("90 3C 7F\n");
@@ -188,7 +100,7 @@ class MidiInputLineTest {
         assertEquals("10", parts[1]);
         assertTrue(Integer.parseInt(parts[3]) > 0, "time stamp: " + event);
         assertEquals("90 3C 7F", parts[4]);
-        assertTrue(engine.waitFor(30, TimeUnit.SECONDS));
-        assertEquals(0, engine.exitValue());
+        assertTrue(processes.engine().waitFor(30, TimeUnit.SECONDS));
+        assertEquals(0, processes.engine().exitValue());
     }
 }
