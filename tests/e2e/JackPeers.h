@@ -57,8 +57,9 @@ public:
     // One line to the child's standard input.
     void say(const std::string& line) {
         const std::string text = line + "\n";
-        if (input_ >= 0)
-            static_cast<void>(write(input_, text.data(), text.size()));
+        if (input_ >= 0) {
+            [[maybe_unused]] const ssize_t written = write(input_, text.data(), text.size());
+        }
     }
     // Closes the child's input and waits for it to end by itself (true), or stops it.
     bool finish(int timeoutMillis = 5000) {

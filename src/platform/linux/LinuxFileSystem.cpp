@@ -84,9 +84,11 @@ void takeOverModeAndOwner(const std::string& from, const std::string& to) {
         return;
     struct stat now {};
     if (::fstat(fd, &now) == 0) {
-        if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-            ::fchown(fd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(fd, uid_t(-1), old.st_gid); // the group alone may still be ours
+        if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+            // The group alone may still be ours to give; failing both, the file stays ours.
+            [[maybe_unused]] const bool kept = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                                               ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+        }
         // After fchown, which clears the set-id bits.
         if (::fchmod(fd, old.st_mode & 07777) == 0)
             ::fsync(fd);
