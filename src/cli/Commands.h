@@ -20,6 +20,7 @@ int runPlay(int argc, char** argv);
 int runMonitor(int argc, char** argv);
 int runRun(int argc, char** argv);
 int runPorts(int argc, char** argv);
+int runLearn(int argc, char** argv);
 
 // The argument is the option name: "-" or "--" and the name, ignoring case.
 bool isOption(const char* arg, const char* name);

@@ -22,6 +22,7 @@ const char* const usage =
     "  play FILE.mid         send a MIDI file to a port in real time\n"
     "  monitor               print what arrives at a MIDI port\n"
     "  ports                 list the system's MIDI ports\n"
+    "  learn                 print translator blocks for the MIDI messages that arrive\n"
     "\n"
     "Options:\n"
     "  --help      show this text and exit\n"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         {"convert", &Cli::runConvert},     {"run", &Cli::runRun},
         {"translate", &Cli::runTranslate}, {"play", &Cli::runPlay},
         {"monitor", &Cli::runMonitor},     {"ports", &Cli::runPorts},
+        {"learn", &Cli::runLearn},
     };
     for (const auto& command : commands)
         if (std::strcmp(argv[1], command.name) == 0)

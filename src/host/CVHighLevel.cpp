@@ -136,6 +136,12 @@ bool CVHighLevel::pollEvent(TMBEventQueue::Event& event) {
     return eventQueue_->getLogEvent(event);
 }
 
+MidiCaptureList& CVHighLevel::midiCapture() {
+    if (!midiCapture_)
+        midiCapture_ = std::make_unique<MidiCaptureList>(*eventQueue_);
+    return *midiCapture_;
+}
+
 void CVHighLevel::setVersion(const VString& version) {
     std::lock_guard hold(versionLock_);
     version_ = version;
@@ -183,6 +189,8 @@ void CVHighLevel::shutdown() {
     if (stage() >= kStageShutDown)
         return;
     engineGoing_.store(true); // log lines from other threads stop reaching the engine
+    if (midiCapture_)
+        midiCapture_->close(); // the capture filter leaves the MIDI manager before the engine goes
     engine().globals().setActionExecutedListener(nullptr);
     actionsExecuted_.discardPending(); // translators it holds go before their engine
     eventQueue_->stop();

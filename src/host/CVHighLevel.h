@@ -2,6 +2,7 @@
 
 #include "foundation/VString.h"
 #include "host/ActionExecutedReporter.h"
+#include "host/MidiCaptureList.h"
 #include "host/TMBEventQueue.h"
 #include "midi/MidiSystemFactory.h"
 #include "platform/MidiSystem.h"
@@ -62,6 +63,8 @@ public:
     void useExecutablePath(const Vorn::VString& path);
     int initializationError() const { return initError_.load(); }
     TMBEventQueue& eventQueue() { return *eventQueue_; }
+    // The editor's MIDI capture, made on first use; shutdown closes it before the engine goes.
+    MidiCaptureList& midiCapture();
     // Takes the oldest event; the queue has one consumer, so threads that poll at once take
     // turns. False when the queue is empty.
     bool pollEvent(TMBEventQueue::Event& event);
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<MidiSystemFactory> midiPorts_;
     std::unique_ptr<TMBEventQueue> eventQueue_; // 256 KiB: not on the stack of its creator
     ActionExecutedReporter actionsExecuted_{*eventQueue_};
+    std::unique_ptr<MidiCaptureList> midiCapture_; // posts into the queue: goes before it
     std::mutex pollLock_;
     std::atomic<int> initError_{kInitializationFailed};
     std::atomic<bool> projectStarted_{false};

@@ -29,7 +29,9 @@ void fillFields(TCallbackMessage& record, int type, int value1, int value2, int 
 
 } // namespace
 
-TMBEventQueue::TMBEventQueue() : monitor_(this) {
+TMBEventQueue::TMBEventQueue()
+    : monitor_(this), midiRecords_(std::make_unique<MidiRecordRing>(
+                          static_cast<MidiRecordRing::Sink&>(*this), "CV MIDI events")) {
     setEventTypeEnabled(kError, true);
 }
 
@@ -259,11 +261,15 @@ void TMBEventQueue::aliasListChanged() {
 
 void TMBEventQueue::filterInput(int slot, int64_t& /*timestamp*/, const uint8_t*& data, int& length,
                                 bool& /*pass*/) {
-    postHex(kMidiIn, data, length, slot, stamp());
+    midiRecords_->push(kMidiIn, slot, stamp(), data, length);
 }
 
 void TMBEventQueue::filterOutput(int slot, const uint8_t*& data, int& length, bool& /*pass*/) {
-    postHex(kMidiOut, data, length, slot, stamp());
+    midiRecords_->push(kMidiOut, slot, stamp(), data, length);
+}
+
+void TMBEventQueue::midiRecord(int tag, int slot, int64_t stamp, const uint8_t* data, int length) {
+    postHex(tag, data, length, slot, static_cast<int>(stamp));
 }
 
 void TMBEventQueue::projectOpened(TPresetHandler* /*handler*/) {

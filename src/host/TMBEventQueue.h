@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <semaphore>
 
 #include "devices/DeviceManager.h"
@@ -15,6 +16,7 @@
 #include "host/VQueueSyncVarSize.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MidiManagerListeners.h"
+#include "midi/MidiRecordRing.h"
 #include "project/CVMasterListener.h"
 
 namespace Tr {
@@ -32,8 +34,10 @@ class TGUICallbacks : public Vorn::VQueueSyncVarSize<TCallbackMessage, 0x40000> 
 //
 // Threads: post, postText and postHex (and the listener operations, which call them) on any
 // thread: one lock, no allocation, at most 10,000 bytes copied; each record queued wakes a reader
-// waiting in waitForRecord without making the poster wait. getLogEvent and waitForRecord on one
-// reading thread. Enabling, setEngine, setMidiManager and stop on the host thread.
+// waiting in waitForRecord without making the poster wait. The MIDI filters of types 10 and 11
+// run on input threads that must not even wait for that lock: they only copy the bytes into a
+// lock-free ring (MidiRecordRing), whose thread posts the records. getLogEvent and waitForRecord on
+// one reading thread. Enabling, setEngine, setMidiManager and stop on the host thread.
 class TMBEventQueue : public MidiDeviceListListener,
                       public MIDIAliasManager::Listener,
                       public MidiInDeviceFilter,
@@ -43,7 +47,8 @@ class TMBEventQueue : public MidiDeviceListListener,
                       public Vorn::ErrorMessageCallback,
                       public DeviceManager::Listener,
                       public SerialDataMonitor::Sink,
-                      public TLogListener {
+                      public TLogListener,
+                      private MidiRecordRing::Sink {
 public:
     enum Type {
         kError = 1,
@@ -120,10 +125,12 @@ public:
     // MidiDeviceListListener, MIDIAliasManager::Listener
     void midiDeviceListChanged() override;
     void aliasListChanged() override;
-    // MidiInDeviceFilter, MidiOutDeviceFilter: the data is shown, never changed or dropped.
+    // MidiInDeviceFilter, MidiOutDeviceFilter: the data is shown, never changed or dropped; the
+    // record follows on the ring's thread (flushMidiRecords waits for it).
     void filterInput(int slot, int64_t& timestamp, const uint8_t*& data, int& length,
                      bool& pass) override;
     void filterOutput(int slot, const uint8_t*& data, int& length, bool& pass) override;
+    void flushMidiRecords() const { midiRecords_->flush(); }
     // TProjectRawListener
     void projectOpened(TPresetHandler* handler) override;
     void projectReset(TPresetHandler* handler) override;
@@ -169,6 +176,8 @@ private:
     void postMaster(int subType, const Vorn::VString* fileName = nullptr);
     void postDevice(DeviceManager* manager, Device* device);
     void setBit(int type, bool on);
+    // MidiRecordRing::Sink: tag is the type, stamp the time stamp taken as the data passed.
+    void midiRecord(int tag, int slot, int64_t stamp, const uint8_t* data, int length) override;
 
     TGUICallbacks ring_;
     std::counting_semaphore<> arrived_{0};
@@ -179,6 +188,7 @@ private:
     DeviceTypes* deviceTypes_ = nullptr;
     std::atomic<int> timeStamps_{0};
     std::atomic<uint32_t> enabled_{0};
+    std::unique_ptr<MidiRecordRing> midiRecords_; // last: its thread ends first
 };
 
 } // namespace Tr

@@ -193,6 +193,14 @@ uint32_t SimpleMidiMessage::flagsWithState() const {
     return flags_ | State::unpack(state_.load(std::memory_order_acquire)).bits;
 }
 
+int SimpleMidiMessage::selectedParamMsb() const {
+    return State::unpack(state_.load(std::memory_order_acquire)).paramMsb;
+}
+
+int SimpleMidiMessage::selectedParamLsb() const {
+    return State::unpack(state_.load(std::memory_order_acquire)).paramLsb;
+}
+
 void SimpleMidiMessage::set(int type, VarOrNumber channel, VarOrNumber value1, VarOrNumber value2,
                             int paramMsb, int paramLsb, uint32_t flags, int channelVar,
                             int value1Var, int value2Var, bool incoming) {

@@ -82,6 +82,9 @@ public:
     uint32_t flagsWithState() const;
     int paramMsb() const { return paramMsb_; }
     int paramLsb() const { return paramLsb_; }
+    // The parameter number the input selected last (with kParamAny it follows the input).
+    int selectedParamMsb() const;
+    int selectedParamLsb() const;
 
     // Incoming: tests one complete message (or system-exclusive chunk), advancing the
     // multi-message state; on a match stores the captures and fills actual.

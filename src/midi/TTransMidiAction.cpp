@@ -70,6 +70,20 @@ bool TTransMidiAction::setRaw(const VString& text, Vorn::ErrorMessageCallback* e
     return installed;
 }
 
+bool TTransMidiAction::copyMessageFrom(const TTransMidiAction& other) {
+    if (const SimpleMidiMessage* simple = other.simple_.get()) {
+        setSimple(simple->type(), simple->channel(), simple->value1(), simple->value2(),
+                  simple->paramMsb(), simple->paramLsb(), simple->flags(), simple->channelVar(),
+                  simple->value1Var(), simple->value2Var());
+        return true;
+    }
+    if (other.raw_) {
+        setRaw(other.raw_->text(), nullptr);
+        return true;
+    }
+    return false;
+}
+
 void TTransMidiAction::assign(const TTransAction& other) {
     const auto* midi = dynamic_cast<const TTransMidiAction*>(&other);
     if (!midi || midi == this)

@@ -54,6 +54,9 @@ public:
     // Installs a raw message from text, reporting problems to errors (may be null); the simple
     // one goes. False when the text has no valid bytes (it is kept all the same).
     bool setRaw(const Vorn::VString& text, Vorn::ErrorMessageCallback* errors);
+    // Installs the other action's message for this action's role (a simple one normalised for
+    // it, a raw one from its text); ports and description stay. False when it has none.
+    bool copyMessageFrom(const TTransMidiAction& other);
 
     // The user's text; empty means a generated description.
     const Vorn::VString& description() const { return description_; }

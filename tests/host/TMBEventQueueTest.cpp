@@ -209,6 +209,7 @@ TEST(TMBEventQueueTest, TimeStampsOnlyWhenSwitchedOn) {
         int length = 3;
         bool pass = true;
         queue->filterInput(2, stamp, data, length, pass);
+        queue->flushMidiRecords(); // posted by the ring's thread
         queue->logMessage("line");
         for (int type : {10, 6}) {
             ASSERT_TRUE(queue->getLogEvent(event));
