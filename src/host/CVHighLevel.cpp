@@ -8,9 +8,11 @@
 #include "foundation/VRWLock.h"
 #include "midi/MidiManager.h"
 #include "midi/TTransMidiAction.h"
+#include "midi/VMIDIFactory.h"
 #include "platform/ProgramPath.h"
 #include "platform/UserFolders.h"
 #include "platform/linux/SystemMidiChoice.h"
+#include "platform/linux/VirtualMidiChoice.h"
 #include "project/TProjectFile.h"
 
 #include <algorithm>
@@ -183,6 +185,15 @@ void CVHighLevel::openSystemMidi() {
         return;
     midiPorts_ = std::make_unique<MidiSystemFactory>(*midiSystem_);
     midiManager().addFactory(midiPorts_.get());
+    // The program's own virtual ports live on the same backend; the settings read next (or the
+    // front end) say how many.
+    virtualMidi_ = Platform::createVirtualMidi(midiSystem_.get(), "Corvane");
+    if (!virtualMidi_)
+        return;
+    virtualPorts_ = std::make_unique<VMIDIFactory>(virtualMidi_.get(), dialogs_);
+    virtualPorts_->setClientName(kLegacyProductName);
+    virtualPorts_->setBaseNames(VMIDIFactory::kShortBaseName, kProductName);
+    midiManager().addFactory(virtualPorts_.get());
 }
 
 void CVHighLevel::shutdown() {

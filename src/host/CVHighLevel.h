@@ -10,11 +10,15 @@
 #include "project/TCVMaster.h"
 #include "project/TProjectProperties.h"
 
+#include "platform/VirtualMidiLibrary.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace Tr {
+
+class VMIDIFactory;
 
 // The facade the front end drives: the project master with the GUI event queue, the version
 // text the front end shows and the outcome of initialisation. One exists per process, from the
@@ -113,7 +117,9 @@ private:
     // outlive the MIDI manager, which is destroyed before the facade.
     std::unique_ptr<Platform::MidiSystem> midiSystem_;
     std::unique_ptr<MidiSystemFactory> midiPorts_;
-    std::unique_ptr<TMBEventQueue> eventQueue_; // 256 KiB: not on the stack of its creator
+    std::unique_ptr<Platform::VirtualMidiLibrary> virtualMidi_;
+    std::unique_ptr<VMIDIFactory> virtualPorts_; // made with the library above: goes first
+    std::unique_ptr<TMBEventQueue> eventQueue_;  // 256 KiB: not on the stack of its creator
     ActionExecutedReporter actionsExecuted_{*eventQueue_};
     std::unique_ptr<MidiCaptureList> midiCapture_; // posts into the queue: goes before it
     std::mutex pollLock_;

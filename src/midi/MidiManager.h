@@ -167,6 +167,7 @@ public:
     void refresh(bool force);
     bool isRefreshing() const { return refreshing_.load(); }
     void setRefreshSuppressed(bool suppressed) { suppressed_.store(suppressed); }
+    bool isRefreshSuppressed() const { return suppressed_.load(); }
     // What the pending timer does: every pending entry whose port is present is opened again.
     void checkPending();
     void setPendingInterval(int millis);

@@ -281,6 +281,8 @@ public:
     bool isFirstRun() const { return firstRun_; }
     // The settings ask for the short virtual port name prefix.
     bool wantsShortVirtualMidiNames() const { return virtualMidiShortNames_; }
+    // Kept in the settings from the next save on.
+    void setShortVirtualMidiNames(bool on) { virtualMidiShortNames_ = on; }
 
 protected:
     // What the command line changed, for the steps after its passes.

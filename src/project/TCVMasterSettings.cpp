@@ -141,6 +141,10 @@ void TCVMaster::storeSettings(TIniFile& ini) {
                      VString(files().absolutePath(projectFileName().c_str())));
     ini.setBool(kCurrent, kConfirmProjectDocs, confirmDocs_);
     ini.setBool(kCurrent, kShowProjectDocs, showDocs_);
+    if (virtualMidiShortNames_)
+        ini.setValue(kCurrent, kVirtualMidiShortNames, "1");
+    else
+        ini.removeKey(kCurrent, kVirtualMidiShortNames);
     if (documentOpener_.isEmpty())
         ini.removeKey(kCurrent, kDocumentOpener);
     else
