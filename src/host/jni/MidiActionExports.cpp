@@ -28,12 +28,17 @@ namespace {
 
 // read(action) for the MIDI action behind the handle; neutral when there is none.
 template <class Result, class Read>
+Result readMidiAction(CVHighLevel& facade, jlong handle, Result neutral, Read read) {
+    return withHandle<TTransAction>(facade, handle, neutral, [&](TTransAction& action) {
+        const auto* midi = dynamic_cast<const TTransMidiAction*>(&action);
+        return midi ? read(*midi) : neutral;
+    });
+}
+
+template <class Result, class Read>
 Result withMidiAction(JNIEnv* env, jlong handle, Result neutral, Read read) {
     return withFacade(env, neutral, [&](CVHighLevel& facade) {
-        return withHandle<TTransAction>(facade, handle, neutral, [&](TTransAction& action) {
-            const auto* midi = dynamic_cast<const TTransMidiAction*>(&action);
-            return midi ? read(*midi) : neutral;
-        });
+        return readMidiAction(facade, handle, neutral, read);
     });
 }
 
@@ -45,10 +50,16 @@ Result withSimple(JNIEnv* env, jlong handle, Result neutral, Read read) {
     });
 }
 
+// A text of the MIDI action behind the handle; empty when there is none.
+template <class Read> jstring midiText(JNIEnv* env, jlong handle, Read read) {
+    return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
+        return toJava(env, readMidiAction(facade, handle, VString(), read));
+    });
+}
+
 template <class Read> jstring simpleText(JNIEnv* env, jlong handle, Read read) {
-    return withFacade(env, jstring(nullptr), [&](CVHighLevel&) {
-        const VString text = withSimple(env, handle, VString(), read);
-        return toJava(env, text);
+    return midiText(env, handle, [&](const TTransMidiAction& action) {
+        return action.simple() ? read(*action.simple()) : VString();
     });
 }
 
@@ -165,21 +176,15 @@ JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_TTransMidiAction_nGetSimpleParamLSB(
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_TTransMidiAction_nGetRawMIDIString(JNIEnv* env,
                                                                                   jclass,
                                                                                   jlong handle) {
-    return withFacade(env, jstring(nullptr), [&](CVHighLevel&) {
-        const VString text = withMidiAction(env, handle, VString(), [](const TTransMidiAction& a) {
-            return a.raw() ? Tr::spacedPairs(a.raw()->text()) : VString();
-        });
-        return toJava(env, text);
+    return midiText(env, handle, [](const TTransMidiAction& action) {
+        return action.raw() ? Tr::spacedPairs(action.raw()->text()) : VString();
     });
 }
 
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_TTransMidiAction_nGetDescription(JNIEnv* env, jclass,
                                                                                 jlong handle) {
-    return withFacade(env, jstring(nullptr), [&](CVHighLevel&) {
-        const VString text = withMidiAction(
-            env, handle, VString(), [](const TTransMidiAction& a) { return a.description(); });
-        return toJava(env, text);
-    });
+    return midiText(env, handle,
+                    [](const TTransMidiAction& action) { return action.description(); });
 }
 
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_TTransMidiAction_setDescription(
