@@ -92,6 +92,11 @@ final class JackChildProcesses {
         return peer;
     }
 
+    /** The private server's name (for JACK tools run by the test itself). */
+    String server() {
+        return server;
+    }
+
     Process engine() {
         return engine;
     }
