@@ -127,10 +127,10 @@ int runLearn(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
     }
+    StopSignal stop; // before any thread starts: every thread inherits the blocked signals
     Printer printer(count);
     Tr::MidiCapture capture(printer);
     Splitter splitter(capture);
-    StopSignal stop;
     SystemPort port;
     if (!port.openInput(options, "Corvane Learn", "in", splitter))
         return kExitFailure;

@@ -101,4 +101,17 @@ TEST_F(CorvaneLearnTest, PrintsAPatternPerMessageAndItsBlocksTranslateThem) {
     EXPECT_FALSE(contains(peerOut, "90 3D 64")) << JackPeers::readFile(peerOut);
 }
 
+// Without --count learn listens on a port of its own until Ctrl-C; a count it cannot use is
+// refused before any port is opened.
+TEST_F(CorvaneLearnTest, InterruptEndsItAndABadCountIsRefused) {
+    JackPeers::Process learn;
+    ASSERT_TRUE(learn.start({CORVANE_PROGRAM, "learn", "--midi", "jack"}, learnOut));
+    ASSERT_TRUE(waitUntil([] { return JackPeers::portListed("Corvane Learn:in"); }))
+        << JackPeers::readFile(learnOut);
+    EXPECT_EQ(learn.signalAndWait(SIGINT), 0) << JackPeers::readFile(learnOut);
+    for (const char* count : {"0", "-1", "two", "3x", ""})
+        EXPECT_EQ(JackPeers::run({CORVANE_PROGRAM, "learn", "--count", count}), 2) << count;
+    EXPECT_EQ(JackPeers::run({CORVANE_PROGRAM, "learn", "--count"}), 2);
+}
+
 } // namespace
