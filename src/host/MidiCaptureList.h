@@ -36,13 +36,11 @@ public:
     void stop();
     // Removes the filter and discards every captured action.
     void close();
-    bool isStarted() const { return manager_ != nullptr; }
     void setRaw(bool raw) { capture_.setRaw(raw); }
     void setTimingMessages(bool on) { capture_.setTimingMessages(on); }
     // Discards the captured action of that handle; false when it is none of the list.
     bool remove(int64_t handle);
     int count() const;
-    MidiCapture& capture() { return capture_; }
 
 private:
     void midiCaptured(int slot, const uint8_t* data, int length,

@@ -66,7 +66,7 @@ void MidiCapture::midiRecord(int /*tag*/, int slot, int64_t /*stamp*/, const uin
     if (reset_.exchange(false, std::memory_order_acq_rel))
         resetNow();
     std::vector<std::unique_ptr<TTransMidiAction>> actions;
-    capture(slot, data, length, actions);
+    capture(data, length, actions);
     if (!actions.empty())
         listener_.midiCaptured(slot, data, length, actions);
 }
@@ -79,7 +79,7 @@ void MidiCapture::resetNow() {
                      pattern->value2Var(), true);
 }
 
-void MidiCapture::capture(int /*slot*/, const uint8_t* data, int length,
+void MidiCapture::capture(const uint8_t* data, int length,
                           std::vector<std::unique_ptr<TTransMidiAction>>& actions) {
     if (!raw_.load(std::memory_order_relaxed)) {
         matchTemplates(data, length, actions);

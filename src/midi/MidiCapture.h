@@ -45,14 +45,11 @@ public:
     MidiCapture& operator=(const MidiCapture&) = delete;
 
     void setRaw(bool raw) { raw_.store(raw, std::memory_order_relaxed); }
-    bool isRaw() const { return raw_.load(std::memory_order_relaxed); }
     void setTimingMessages(bool on) { timing_.store(on, std::memory_order_relaxed); }
-    bool timingMessages() const { return timing_.load(std::memory_order_relaxed); }
     // Forgets half-received sequences and system exclusives before the next message.
     void reset() { reset_.store(true, std::memory_order_release); }
     // Waits until every message filtered so far was captured (see MidiRecordRing::flush).
     void flush() const { records_.flush(); }
-    uint64_t dropped() const { return records_.dropped(); }
 
     // MidiInDeviceFilter: copies the message for the capture thread; pass stays set.
     void filterInput(int slot, int64_t& timestamp, const uint8_t*& data, int& length,
@@ -60,7 +57,7 @@ public:
 
 private:
     void midiRecord(int tag, int slot, int64_t stamp, const uint8_t* data, int length) override;
-    void capture(int slot, const uint8_t* data, int length,
+    void capture(const uint8_t* data, int length,
                  std::vector<std::unique_ptr<TTransMidiAction>>& actions);
     void matchTemplates(const uint8_t* data, int length,
                         std::vector<std::unique_ptr<TTransMidiAction>>& actions);

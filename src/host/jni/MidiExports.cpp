@@ -244,10 +244,11 @@ JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_MIDI_nOpenMidiDevice(JNIEnv* env
         Vorn::ErrorMessageCollector errors;
         if (manager.open(slot, target->isIn(), &errors))
             return jboolean(JNI_TRUE);
-        const VString text = errors.messages().isEmpty()
-                                 ? manager.entry(slot, target->isIn())->lastError()
-                                 : errors.messages().getText("\n");
-        throw VException(text);
+        // An absent port collects nothing: it is pending now (the log says so) and opens once
+        // it is plugged in.
+        if (!errors.messages().isEmpty())
+            throw VException(errors.messages().getText("\n"));
+        return jboolean(JNI_FALSE);
     });
 }
 
