@@ -65,7 +65,7 @@ template <class Read> jstring simpleText(JNIEnv* env, jlong handle, Read read) {
 
 // A decimal number, else the variable the first two characters name (the number 0 when they
 // name none).
-VarOrNumber specOf(const VString& text) {
+VarOrNumber fieldOf(const VString& text) {
     const std::string_view digits =
         text.view().substr(!text.isEmpty() && text.charAt(0) == '-' ? 1 : 0);
     if (!digits.empty() && digits.size() <= 9 &&
@@ -204,15 +204,15 @@ JNIEXPORT void JNICALL Java_com_vorn_cv_jni_TTransMidiAction_nCreateSimpleMIDIAc
     jstring channel, jstring value1, jstring value2, jint paramMsb, jint paramLsb, jint flags,
     jstring value2SetVar, jstring value1SetVar, jstring channelSetVar) {
     withFacadeVoid(env, [&](CVHighLevel& facade) {
-        const VarOrNumber channelSpec = specOf(fromJava(env, channel));
-        const VarOrNumber value1Spec = specOf(fromJava(env, value1));
-        const VarOrNumber value2Spec = specOf(fromJava(env, value2));
+        const VarOrNumber channelField = fieldOf(fromJava(env, channel));
+        const VarOrNumber value1Field = fieldOf(fromJava(env, value1));
+        const VarOrNumber value2Field = fieldOf(fromJava(env, value2));
         const int channelVar = variableOf(fromJava(env, channelSetVar));
         const int value1Var = variableOf(fromJava(env, value1SetVar));
         const int value2Var = variableOf(fromJava(env, value2SetVar));
         projectEditor(facade).installAction<TTransMidiAction>(
             preset, translator, isTrue(incoming), [&](TTransMidiAction& action) {
-                action.setSimple(type, channelSpec, value1Spec, value2Spec, paramMsb, paramLsb,
+                action.setSimple(type, channelField, value1Field, value2Field, paramMsb, paramLsb,
                                  static_cast<uint32_t>(flags), channelVar, value1Var, value2Var);
             });
     });
