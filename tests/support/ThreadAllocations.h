@@ -24,6 +24,15 @@ void* operator new(std::size_t size) {
         return memory;
     throw std::bad_alloc();
 }
+// The standard library's temporary buffers (std::stable_sort) come from the nothrow form: it must
+// take the same memory, or the plain delete above would free what another allocator made.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++TestSupport::allocationsOfThisThread;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    TestSupport::releaseMemory(memory);
+}
 void operator delete(void* memory) noexcept {
     TestSupport::releaseMemory(memory);
 }
