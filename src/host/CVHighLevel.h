@@ -2,7 +2,9 @@
 
 #include "foundation/VString.h"
 #include "host/ActionExecutedReporter.h"
+#include "host/MyTargetWindow.h"
 #include "host/TMBEventQueue.h"
+#include "host/TrayIconSupport.h"
 #include "midi/MidiSystemFactory.h"
 #include "platform/MidiSystem.h"
 #include "platform/linux/HeadlessDialogs.h"
@@ -85,6 +87,19 @@ public:
     // Type 2: asks the front end to raise its own window.
     void bringToFront();
 
+    // The tray icon (TrayIconSupport), made on the first request to show it and kept until
+    // shutdown. Hiding without an icon succeeds; without an icon it is not visible and shows no
+    // balloon.
+    bool setTrayIcon(bool show);
+    bool isTrayIconVisible();
+    void displayTrayBalloon(const Vorn::VString& text);
+    // The folder's icon (FolderIcon.h), a relative icon path beside the program.
+    bool setFolderIcon(const Vorn::VString& folder, const Vorn::VString& icon);
+    // Starts picking a target window (MyTargetWindow), ending a capture that runs; false when
+    // the pointer cannot be captured. Stopping sends no further events.
+    bool startTargetCapture(bool pointOnly, bool withText, int id, int context1, int context2);
+    void stopTargetCapture();
+
     // TCVMaster
     bool initialize() override;
     bool openProject(bool append, const Vorn::VString& unused, bool startAfterLoading,
@@ -112,6 +127,8 @@ private:
     std::unique_ptr<MidiSystemFactory> midiPorts_;
     std::unique_ptr<TMBEventQueue> eventQueue_; // 256 KiB: not on the stack of its creator
     ActionExecutedReporter actionsExecuted_{*eventQueue_};
+    std::unique_ptr<TrayIconSupport> tray_;
+    std::unique_ptr<MyTargetWindow> targetCapture_;
     std::mutex pollLock_;
     std::atomic<int> initError_{kInitializationFailed};
     std::atomic<bool> projectStarted_{false};
