@@ -310,7 +310,7 @@ void CVHighLevel::bringToFront() {
         eventQueue_->post(TMBEventQueue::kToFront, 0, 0, 0, 0);
 }
 
-// ---- tray icon, folder icon, target window ------------------------------------------------------
+// ---- tray icon, folder icon, target window --------------------------------------------------
 
 bool CVHighLevel::setTrayIcon(bool show) {
     if (!tray_ && !show)
