@@ -20,28 +20,14 @@ using namespace Tr::Jni;
 
 namespace {
 
-template <class Change> void changeScript(JNIEnv* env, jlong handle, jstring text, Change change) {
-    withFacadeVoid(env, [&](CVHighLevel& facade) {
-        const VString value = fromJava(env, text);
-        withHandle<TTransAction, true>(facade, handle, 0, [&](TTransAction& action) {
-            if (auto* script = dynamic_cast<AppleScriptAction*>(&action))
-                change(*script, value);
-            return 0;
-        });
-    });
-}
-
-// The message change gives for the text; empty for a handle naming no script action.
+// change(action, value) with the text as value for a handle naming a script action, under the
+// exclusive lock: what it returns, or the empty text for any other handle.
 template <class Change>
-jstring checkedChange(JNIEnv* env, jlong handle, jstring text, Change change) {
-    return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
-        const VString value = fromJava(env, text);
-        const VString problem =
-            withHandle<TTransAction, true>(facade, handle, VString(), [&](TTransAction& action) {
-                auto* script = dynamic_cast<AppleScriptAction*>(&action);
-                return script ? change(*script, value) : VString();
-            });
-        return toJava(env, problem);
+VString changeScript(CVHighLevel& facade, JNIEnv* env, jlong handle, jstring text, Change change) {
+    const VString value = fromJava(env, text);
+    return withHandle<TTransAction, true>(facade, handle, VString(), [&](TTransAction& action) {
+        auto* script = dynamic_cast<AppleScriptAction*>(&action);
+        return script ? change(*script, value) : VString();
     });
 }
 
@@ -75,8 +61,12 @@ JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nGetScript(JNIE
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nSetScript(JNIEnv* env, jclass,
                                                                          jlong handle,
                                                                          jstring script) {
-    changeScript(env, handle, script,
-                 [](AppleScriptAction& a, const VString& text) { a.setScript(text); });
+    withFacadeVoid(env, [&](CVHighLevel& facade) {
+        changeScript(facade, env, handle, script, [](AppleScriptAction& a, const VString& text) {
+            a.setScript(text);
+            return VString();
+        });
+    });
 }
 
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nGetScriptName(JNIEnv* env, jclass,
@@ -88,8 +78,11 @@ JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nGetScriptName(
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nSetScriptName(JNIEnv* env, jclass,
                                                                                 jlong handle,
                                                                                 jstring name) {
-    return checkedChange(env, handle, name, [](AppleScriptAction& a, const VString& text) {
-        return a.setScriptName(text);
+    return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
+        return toJava(env, changeScript(facade, env, handle, name,
+                                        [](AppleScriptAction& a, const VString& text) {
+                                            return a.setScriptName(text);
+                                        }));
     });
 }
 
@@ -102,8 +95,11 @@ JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nGetParams(JNIE
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nSetParams(JNIEnv* env, jclass,
                                                                             jlong handle,
                                                                             jstring params) {
-    return checkedChange(env, handle, params, [](AppleScriptAction& a, const VString& text) {
-        return a.setParams(text);
+    return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
+        return toJava(env, changeScript(facade, env, handle, params,
+                                        [](AppleScriptAction& a, const VString& text) {
+                                            return a.setParams(text);
+                                        }));
     });
 }
 
@@ -117,8 +113,11 @@ JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nGetDescription
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_AppleScriptAction_nSetDescription(JNIEnv* env, jclass,
                                                                               jlong handle,
                                                                               jstring text) {
-    changeScript(env, handle, text, [](AppleScriptAction& a, const VString& description) {
-        a.setDescription(description);
+    withFacadeVoid(env, [&](CVHighLevel& facade) {
+        changeScript(facade, env, handle, text, [](AppleScriptAction& a, const VString& value) {
+            a.setDescription(value);
+            return VString();
+        });
     });
 }
 
