@@ -33,6 +33,15 @@ inline TRulesEditor rulesEditor(CVHighLevel& facade) {
     return TRulesEditor(facade.engine().presetHandler());
 }
 
+// The handle of the action in the slot (the nInit exports); requiredType 0 takes any kind.
+inline jlong actionHandleExport(JNIEnv* env, jint preset, jint translator, jboolean incoming,
+                                int requiredType) {
+    return withFacade(env, jlong(0), [&](CVHighLevel& facade) {
+        return jlong(
+            projectEditor(facade).actionHandle(preset, translator, incoming != 0, requiredType));
+    });
+}
+
 inline jboolean toJboolean(bool value) {
     return value ? JNI_TRUE : JNI_FALSE;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TPresetHandler.h"
+#include "engine/TTransAction.h"
 #include "foundation/HandleRegistry.h"
 #include "foundation/VRWLock.h"
 #include "host/CVHighLevel.h"
@@ -22,6 +23,16 @@ Result withHandle(CVHighLevel& facade, int64_t handle, Result neutral, Read read
         T* object = Vorn::HandleRegistry::instance().find<T>(handle);
         return object ? read(*object) : neutral;
     }
+}
+
+// read(action) for a handle naming an action of class T, as withHandle; neutral for a handle
+// naming another kind of action.
+template <class T, bool Write = false, class Result, class Read>
+Result withTypedAction(CVHighLevel& facade, int64_t handle, Result neutral, Read read) {
+    return withHandle<TTransAction, Write>(facade, handle, neutral, [&](TTransAction& action) {
+        T* typed = dynamic_cast<T*>(&action);
+        return typed ? read(*typed) : neutral;
+    });
 }
 
 } // namespace Tr::Jni

@@ -27,21 +27,11 @@ using namespace Tr::Jni;
 
 namespace {
 
-jlong typedInit(JNIEnv* env, jint preset, jint translator, jboolean incoming, int type) {
-    return withFacade(env, jlong(0), [&](CVHighLevel& facade) {
-        return jlong(
-            projectEditor(facade).actionHandle(preset, translator, isTrue(incoming), type));
-    });
-}
-
 // read(action) for an action handle naming an action of class T.
 template <class T, class Result, class Read>
 Result withAction(JNIEnv* env, jlong handle, Result neutral, Read read) {
     return withFacade(env, neutral, [&](CVHighLevel& facade) {
-        return withHandle<TTransAction>(facade, handle, neutral, [&](TTransAction& action) {
-            T* typed = dynamic_cast<T*>(&action);
-            return typed ? read(*typed) : neutral;
-        });
+        return withTypedAction<T>(facade, handle, neutral, read);
     });
 }
 
@@ -54,12 +44,7 @@ template <class Read> jstring actionText(JNIEnv* env, jlong handle, Read read) {
 
 template <class Read> jstring timerText(JNIEnv* env, jlong handle, Read read) {
     return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
-        const VString text =
-            withHandle<TTransAction>(facade, handle, VString(), [&](TTransAction& action) {
-                auto* timer = dynamic_cast<Tr::TTransTimerAction*>(&action);
-                return timer ? read(*timer) : VString();
-            });
-        return toJava(env, text);
+        return toJava(env, withTypedAction<Tr::TTransTimerAction>(facade, handle, VString(), read));
     });
 }
 
@@ -121,38 +106,38 @@ JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_TTransMsg_nGetRulesDisplayString(
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransAction_nInit(JNIEnv* env, jclass, jint preset,
                                                                 jint translator,
                                                                 jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, 0);
+    return actionHandleExport(env, preset, translator, incoming, 0);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransTimerAction_nInit(JNIEnv* env, jclass,
                                                                      jint preset, jint translator,
                                                                      jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, Tr::kTypeTimer);
+    return actionHandleExport(env, preset, translator, incoming, Tr::kTypeTimer);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransChangePresetAction_nInit(JNIEnv* env, jclass,
                                                                             jint preset,
                                                                             jint translator,
                                                                             jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, Tr::kTypePresetChange);
+    return actionHandleExport(env, preset, translator, incoming, Tr::kTypePresetChange);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransSpecialAction_nInit(JNIEnv* env, jclass,
                                                                        jint preset, jint translator,
                                                                        jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, Tr::kTypeEnable);
+    return actionHandleExport(env, preset, translator, incoming, Tr::kTypeEnable);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransNoneAction_nInit(JNIEnv* env, jclass,
                                                                     jint preset, jint translator,
                                                                     jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, Tr::kTypeNone);
+    return actionHandleExport(env, preset, translator, incoming, Tr::kTypeNone);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransUnknownAction_nInit(JNIEnv* env, jclass,
                                                                        jint preset, jint translator,
                                                                        jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, 0);
+    return actionHandleExport(env, preset, translator, incoming, 0);
 }
 
 JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_TTransAction_nGetActionDelayType(JNIEnv* env, jclass,
