@@ -189,10 +189,10 @@ TEST_F(DesktopActionEditorTest, AMouseActionIsInstalledAndBadValuesAreRefused) {
     EXPECT_EQ(mouse->targetWindow(), "/Foo");
     EXPECT_EQ(mouse->button(), 4);
 
-    for (const auto& [type, button] : {std::pair{7, 0}, {-1, 0}, {2, 16}, {2, -1}}) {
+    for (const std::pair<int, int>& bad : {std::pair{7, 0}, {-1, 0}, {2, 16}, {2, -1}}) {
         EXPECT_EQ(thrown([&] {
-                      editor().createMouseAction(0, 0, false, type, VarOrNumber::number(1),
-                                                 VarOrNumber::number(1), button,
+                      editor().createMouseAction(0, 0, false, bad.first, VarOrNumber::number(1),
+                                                 VarOrNumber::number(1), bad.second,
                                                  VarOrNumber::number(10));
                   }),
                   "corrupt mouse event");
