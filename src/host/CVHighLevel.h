@@ -2,6 +2,7 @@
 
 #include "foundation/VString.h"
 #include "host/ActionExecutedReporter.h"
+#include "host/KeystrokeRecorder.h"
 #include "host/MyTargetWindow.h"
 #include "host/TMBEventQueue.h"
 #include "host/TrayIconSupport.h"
@@ -87,6 +88,12 @@ public:
     Vorn::VString askUserForFile(const Platform::Dialogs::FileChoice& choice);
     // Type 2: asks the front end to raise its own window.
     void bringToFront();
+    // Records the keys typed anywhere into the keystroke action of the handle; one recording
+    // at a time, so a running one ends first. False when the handle names no keystroke action
+    // or the keys cannot be captured.
+    bool startKeyRecording(int64_t action);
+    // Ends the recording of that action, if it is the one being recorded.
+    void stopKeyRecording(int64_t action);
 
     // The tray icon (TrayIconSupport), made on the first request to show it and kept until
     // shutdown. Hiding without an icon succeeds; without an icon it is not visible and shows no
@@ -130,6 +137,7 @@ private:
     ActionExecutedReporter actionsExecuted_{*eventQueue_};
     std::unique_ptr<TrayIconSupport> tray_;
     std::unique_ptr<MyTargetWindow> targetCapture_;
+    std::unique_ptr<KeystrokeRecorder> keyRecorder_; // ends before the engine
     std::mutex pollLock_;
     std::atomic<int> initError_{kInitializationFailed};
     std::atomic<bool> projectStarted_{false};

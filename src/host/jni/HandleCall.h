@@ -27,6 +27,16 @@ Result withHandle(CVHighLevel& facade, int64_t handle, Result neutral, Read read
     }
 }
 
+// read(action) for a handle naming an action of class T, as withHandle; neutral for a handle
+// naming another kind of action.
+template <class T, bool Write = false, class Result, class Read>
+Result withTypedAction(CVHighLevel& facade, int64_t handle, Result neutral, Read read) {
+    return withHandle<TTransAction, Write>(facade, handle, neutral, [&](TTransAction& action) {
+        T* typed = dynamic_cast<T*>(&action);
+        return typed ? read(*typed) : neutral;
+    });
+}
+
 // The handle of the action in a translator's slot (0 when the slot is empty); type (0: any) is
 // the type code the action must have. The lookup's messages are raised.
 inline jlong actionHandle(JNIEnv* env, jint preset, jint translator, jboolean incoming, int type) {
@@ -40,10 +50,7 @@ inline jlong actionHandle(JNIEnv* env, jint preset, jint translator, jboolean in
 template <class T, bool Write = false, class Result, class Read>
 Result withAction(JNIEnv* env, jlong handle, Result neutral, Read read) {
     return withFacade(env, neutral, [&](CVHighLevel& facade) {
-        return withHandle<TTransAction, Write>(facade, handle, neutral, [&](TTransAction& action) {
-            T* typed = dynamic_cast<T*>(&action);
-            return typed ? read(*typed) : neutral;
-        });
+        return withTypedAction<T, Write>(facade, handle, neutral, read);
     });
 }
 
@@ -52,12 +59,9 @@ Result withAction(JNIEnv* env, jlong handle, Result neutral, Read read) {
 template <class T, bool Write = false, class Read>
 jstring actionText(JNIEnv* env, jlong handle, Read read) {
     return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
-        const Vorn::VString text = withHandle<TTransAction, Write>(
-            facade, handle, Vorn::VString(), [&](TTransAction& action) {
-                T* typed = dynamic_cast<T*>(&action);
-                return typed ? Vorn::VString(read(*typed)) : Vorn::VString();
-            });
-        return toJava(env, text);
+        return toJava(
+            env, withTypedAction<T, Write>(facade, handle, Vorn::VString(),
+                                           [&](T& action) { return Vorn::VString(read(action)); }));
     });
 }
 
