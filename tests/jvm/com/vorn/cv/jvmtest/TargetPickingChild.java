@@ -10,7 +10,7 @@ import java.nio.charset.StandardCharsets;
 /**
  * An engine in a JVM of its own on the X server DISPLAY names, picking target windows as told
  * on standard input: "start POINT_ONLY WITH_TEXT ID" answers "started true|false", "stop"
- * answers "stopped". Events 19 to 21 are printed as they come: "event TYPE ID CONTEXT1 CONTEXT2
+ * answers "stopped", "identify PATH" answers "identified" and identifyTargetWindow's value. Events 19 to 21 are printed as they come: "event TYPE ID CONTEXT1 CONTEXT2
  * X,Y" and, for type 20, also "WIDTH,HEIGHT PATH". "ready" once the engine runs.
  */
 final class TargetPickingChild {
@@ -36,6 +36,8 @@ final class TargetPickingChild {
                         Boolean.parseBoolean(words[1]), Boolean.parseBoolean(words[2]),
                         Integer.parseInt(words[3]), 1, 2);
                 say("started " + started);
+            } else if (words[0].equals("identify")) {
+                say("identified " + CVHighLevel.identifyTargetWindow(line.substring(9)));
             } else if (words[0].equals("stop")) {
                 CVHighLevel.stopCaptureTargetWindow();
                 say("stopped");

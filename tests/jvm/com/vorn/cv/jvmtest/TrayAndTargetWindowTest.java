@@ -6,10 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.vorn.cv.jni.CVHighLevel;
 
-import java.io.BufferedReader;
 import java.io.File;
-import java.io.IOException;
-import java.io.InputStreamReader;
 import java.io.OutputStreamWriter;
 import java.io.Writer;
 import java.nio.charset.StandardCharsets;
@@ -19,14 +16,13 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
-import org.junit.jupiter.api.AfterAll;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 
 /**
  * The tray icon, the folder icon and target-window picking through CVHighLevel. This JVM has
  * no display (nor a notification area); picking runs in an engine of its own on a private X
- * server, with xdotool as the user.
+ * server with an xmessage window, xdotool playing the user.
  */
 class TrayAndTargetWindowTest {
     static {
@@ -42,8 +38,8 @@ class TrayAndTargetWindowTest {
         Engine.drainEvents();
     }
 
-    @AfterAll
-    static void stopProcesses() throws InterruptedException {
+    /** Ends the processes started here, newest first. */
+    private static void stopProcesses() throws InterruptedException {
         for (int i = started.size() - 1; i >= 0; --i) {
             started.get(i).destroy();
             started.get(i).waitFor(10, TimeUnit.SECONDS);
@@ -83,86 +79,72 @@ class TrayAndTargetWindowTest {
 
     @Test
     void picksReachTheFrontEndAsEventsOnAnXServer() throws Exception {
-        String display = startXvfb();
-        run(display, "xmessage", "-geometry", "400x300+100+100", "pick me");
-        assertEquals(0, run(display, "xdotool", "search", "--sync", "--class", "Xmessage")
-                                .waitFor());
+        XvfbDisplay display = new XvfbDisplay();
+        display.start();
+        try {
+            pickOn(display);
+        } finally {
+            stopProcesses();
+            display.stop();
+        }
+    }
+
+    private static void pickOn(XvfbDisplay display) throws Exception {
+        ProcessBuilder window = new ProcessBuilder(
+                "xmessage", "-geometry", "400x300+100+100", "pick me");
+        window.environment().put("DISPLAY", display.name());
+        started.add(window.redirectErrorStream(true)
+                            .redirectOutput(ProcessBuilder.Redirect.DISCARD)
+                            .start());
+        assertEquals(0, display.run("xdotool", "search", "--sync", "--class", "Xmessage"));
         Path home = Files.createDirectories(Engine.home().resolve("picking"));
         ProcessBuilder builder = new ProcessBuilder(
                 Path.of(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
                 "-cp", System.getProperty("corvane.jar") + File.pathSeparator + testClasses(),
                 TargetPickingChild.class.getName(), System.getProperty("corvane.library"));
         builder.environment().put("HOME", home.toString());
-        builder.environment().put("DISPLAY", display);
+        builder.environment().put("DISPLAY", display.name());
         builder.redirectErrorStream(true);
         Process engine = builder.start();
         started.add(engine);
-        LinkedBlockingQueue<String> lines = linesOf(engine);
+        LinkedBlockingQueue<String> lines = JackChildProcesses.linesOf(engine);
         Writer commands = new OutputStreamWriter(engine.getOutputStream(), StandardCharsets.UTF_8);
-        awaitLine(lines, "ready");
-        xdotool(display, "mousemove", "0", "0");
+        JackChildProcesses.awaitLine(lines, "ready", 30);
+        assertEquals(0, display.run("xdotool", "mousemove", "0", "0"));
 
-        // A window: moves are relative to the window under the pointer, the click names it.
+        // A window: moves are relative to the window under the pointer, the click names it, and
+        // the name finds it again.
         command(commands, lines, "start false true 9", "started true");
         Thread.sleep(200); // the recording starts
-        xdotool(display, "mousemove", "102", "200");
-        awaitLine(lines, "event 19 9 1 2 1,99");
-        xdotool(display, "click", "1");
-        awaitLine(lines, "event 20 9 1 2 1,99 400,300 /Xmessage/()");
+        assertEquals(0, display.run("xdotool", "mousemove", "102", "200"));
+        JackChildProcesses.awaitLine(lines, "event 19 9 1 2 1,99", 30);
+        assertEquals(0, display.run("xdotool", "click", "1"));
+        JackChildProcesses.awaitLine(lines, "event 20 9 1 2 1,99 400,300 /Xmessage/()", 30);
+        command(commands, lines, "identify /Xmessage/()", "identified " + (400 * 65536 + 300));
 
         // A point: screen coordinates; Escape ends it.
         command(commands, lines, "start true false 10", "started true");
         Thread.sleep(200);
-        xdotool(display, "mousemove", "50", "60");
-        awaitLine(lines, "event 19 10 1 2 50,60");
-        xdotool(display, "key", "Escape");
-        awaitLine(lines, "event 21 10 1 2 0,0");
+        assertEquals(0, display.run("xdotool", "mousemove", "50", "60"));
+        JackChildProcesses.awaitLine(lines, "event 19 10 1 2 50,60", 30);
+        assertEquals(0, display.run("xdotool", "key", "Escape"));
+        JackChildProcesses.awaitLine(lines, "event 21 10 1 2 0,0", 30);
 
         // Stopped by the front end: nothing more.
         command(commands, lines, "start true false 11", "started true");
         command(commands, lines, "stop", "stopped");
-        xdotool(display, "mousemove", "70", "80", "click", "1");
+        assertEquals(0, display.run("xdotool", "mousemove", "70", "80", "click", "1"));
         String late = lines.poll(500, TimeUnit.MILLISECONDS);
         assertTrue(late == null, "after stop: " + late);
         commands.close();
         assertTrue(engine.waitFor(30, TimeUnit.SECONDS));
     }
 
-    /** Starts Xvfb on a display it finds free; its name. */
-    private static String startXvfb() throws Exception {
-        Process xvfb = new ProcessBuilder("Xvfb", "-displayfd", "1", "-screen", "0",
-                "1024x768x24", "-nolisten", "tcp", "-noreset")
-                               .redirectError(ProcessBuilder.Redirect.DISCARD)
-                               .start();
-        started.add(xvfb);
-        BufferedReader out = new BufferedReader(
-                new InputStreamReader(xvfb.getInputStream(), StandardCharsets.UTF_8));
-        String number = out.readLine();
-        assertTrue(number != null && number.matches("\\d+"), "Xvfb gave no display: " + number);
-        return ":" + number;
-    }
-
-    private static Process run(String display, String... command) throws IOException {
-        ProcessBuilder builder = new ProcessBuilder(command);
-        builder.environment().put("DISPLAY", display);
-        builder.redirectErrorStream(true).redirectOutput(ProcessBuilder.Redirect.DISCARD);
-        Process process = builder.start();
-        started.add(process);
-        return process;
-    }
-
-    private static void xdotool(String display, String... args) throws Exception {
-        String[] command = new String[args.length + 1];
-        command[0] = "xdotool";
-        System.arraycopy(args, 0, command, 1, args.length);
-        assertEquals(0, run(display, command).waitFor(), String.join(" ", command));
-    }
-
     private static void command(Writer commands, LinkedBlockingQueue<String> lines, String line,
             String answer) throws Exception {
         commands.write(line + "\n");
         commands.flush();
-        awaitLine(lines, answer);
+        JackChildProcesses.awaitLine(lines, answer, 30);
     }
 
     private static Path testClasses() throws Exception {
@@ -170,37 +152,5 @@ class TrayAndTargetWindowTest {
                                .getCodeSource()
                                .getLocation()
                                .toURI());
-    }
-
-    private static LinkedBlockingQueue<String> linesOf(Process process) {
-        LinkedBlockingQueue<String> lines = new LinkedBlockingQueue<>();
-        Thread reader = new Thread(() -> {
-            try (BufferedReader in = new BufferedReader(
-                         new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8))) {
-                for (String line; (line = in.readLine()) != null;)
-                    lines.add(line);
-            } catch (IOException ended) {
-                // the process went
-            }
-        });
-        reader.setDaemon(true);
-        reader.start();
-        return lines;
-    }
-
-    /** Waits for the line, passing over others (more pointer events, say). */
-    private static void awaitLine(LinkedBlockingQueue<String> lines, String wanted)
-            throws InterruptedException {
-        long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(30);
-        StringBuilder seen = new StringBuilder();
-        for (long left; (left = end - System.nanoTime()) > 0;) {
-            String line = lines.poll(left, TimeUnit.NANOSECONDS);
-            if (line == null)
-                break;
-            if (line.equals(wanted))
-                return;
-            seen.append(line).append('\n');
-        }
-        throw new AssertionError("no line '" + wanted + "' in:\n" + seen);
     }
 }
