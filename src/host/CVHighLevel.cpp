@@ -1,15 +1,19 @@
 #include "host/CVHighLevel.h"
 
+#include "actions/TTransKeyAction.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
 #include "foundation/AutoDelete.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/VException.h"
 #include "foundation/VRWLock.h"
+#include "host/FolderIcon.h"
 #include "midi/MidiManager.h"
 #include "midi/TTransMidiAction.h"
 #include "midi/VMIDIFactory.h"
 #include "platform/ProgramPath.h"
+#include "platform/Tray.h"
 #include "platform/UserFolders.h"
 #include "platform/linux/SystemMidiChoice.h"
 #include "platform/linux/VirtualMidiChoice.h"
@@ -197,11 +201,15 @@ void CVHighLevel::openSystemMidi() {
 }
 
 void CVHighLevel::shutdown() {
+    // Both post into the queue: they go before it stops.
+    targetCapture_.reset();
+    tray_.reset();
     if (stage() >= kStageShutDown)
         return;
     engineGoing_.store(true); // log lines from other threads stop reaching the engine
     if (midiCapture_)
         midiCapture_->close(); // the capture filter leaves the MIDI manager before the engine goes
+    keyRecorder_.reset();
     engine().globals().setActionExecutedListener(nullptr);
     actionsExecuted_.discardPending(); // translators it holds go before their engine
     eventQueue_->stop();
@@ -266,6 +274,10 @@ bool CVHighLevel::midiActionsNamePorts() {
     return !anyMidiAction;
 }
 
+VString CVHighLevel::property(VString TProjectProperties::*field) {
+    return stage() >= kStageShutDown ? VString() : projectFile().properties().*field;
+}
+
 void CVHighLevel::setProperty(VString TProjectProperties::*field, const VString& text) {
     if (stage() >= kStageShutDown)
         return;
@@ -322,6 +334,70 @@ VString CVHighLevel::askUserForFile(const Platform::Dialogs::FileChoice& choice)
 void CVHighLevel::bringToFront() {
     if (eventQueue_->isEventTypeEnabled(TMBEventQueue::kToFront))
         eventQueue_->post(TMBEventQueue::kToFront, 0, 0, 0, 0);
+}
+
+// ---- tray icon, folder icon, target window --------------------------------------------------
+
+bool CVHighLevel::setTrayIcon(bool show) {
+    if (!tray_ && !show)
+        return true;
+    if (!tray_)
+        tray_ = std::make_unique<TrayIconSupport>(
+            Platform::systemTray(), *eventQueue_, applicationName(),
+            [this](const std::string& line) { log(line.c_str(), TMasterLog::kNormal); });
+    return tray_->setVisible(show);
+}
+
+bool CVHighLevel::isTrayIconVisible() {
+    return tray_ && tray_->isVisible();
+}
+
+void CVHighLevel::displayTrayBalloon(const VString& text) {
+    if (tray_)
+        tray_->displayBalloon(text);
+}
+
+bool CVHighLevel::setFolderIcon(const VString& folder, const VString& icon) {
+    return Tr::setFolderIcon(folder, icon, executablePath());
+}
+
+bool CVHighLevel::startTargetCapture(bool pointOnly, bool withText, int id, int context1,
+                                     int context2) {
+    stopTargetCapture();
+    targetCapture_ =
+        std::make_unique<MyTargetWindow>(*eventQueue_, pointOnly, withText, id, context1, context2);
+    if (targetCapture_->start())
+        return true;
+    targetCapture_.reset();
+    return false;
+}
+
+void CVHighLevel::stopTargetCapture() {
+    // cancel() returns once no listener call runs any more: the object may go.
+    if (targetCapture_)
+        targetCapture_->cancel();
+    targetCapture_.reset();
+}
+
+bool CVHighLevel::startKeyRecording(int64_t action) {
+    keyRecorder_.reset();
+    TPresetHandler& presets = engine().presetHandler();
+    {
+        Vorn::ReadLockGuard guard(presets.presetLock());
+        if (!dynamic_cast<TTransKeyAction*>(
+                Vorn::HandleRegistry::instance().find<TTransAction>(action)))
+            return false;
+    }
+    auto recorder = std::make_unique<KeystrokeRecorder>(presets, *eventQueue_, action);
+    if (!recorder->start())
+        return false;
+    keyRecorder_ = std::move(recorder);
+    return true;
+}
+
+void CVHighLevel::stopKeyRecording(int64_t action) {
+    if (keyRecorder_ && keyRecorder_->action() == action)
+        keyRecorder_.reset();
 }
 
 // ---- logging ---------------------------------------------------------------------------------

@@ -2,8 +2,11 @@
 
 #include "foundation/VString.h"
 #include "host/ActionExecutedReporter.h"
+#include "host/KeystrokeRecorder.h"
 #include "host/MidiCaptureList.h"
+#include "host/MyTargetWindow.h"
 #include "host/TMBEventQueue.h"
+#include "host/TrayIconSupport.h"
 #include "midi/MidiSystemFactory.h"
 #include "platform/MidiSystem.h"
 #include "platform/linux/HeadlessDialogs.h"
@@ -76,9 +79,10 @@ public:
     Vorn::VString version() const;
 
     // The project: started since it was opened; its MIDI actions name ports (or it has none);
-    // the project properties' texts, each changed only when it differs.
+    // the project properties' texts (empty once shut down), each changed only when it differs.
     bool isProjectStarted() const { return projectStarted_.load(); }
     bool midiActionsNamePorts();
+    Vorn::VString property(Vorn::VString TProjectProperties::*field);
     void setProperty(Vorn::VString TProjectProperties::*field, const Vorn::VString& text);
     // "true"/"false" for each preset's activity before its name (withActivity), or the names.
     Vorn::VStringList presetList(bool withActivity);
@@ -91,6 +95,25 @@ public:
     Vorn::VString askUserForFile(const Platform::Dialogs::FileChoice& choice);
     // Type 2: asks the front end to raise its own window.
     void bringToFront();
+    // Records the keys typed anywhere into the keystroke action of the handle; one recording
+    // at a time, so a running one ends first. False when the handle names no keystroke action
+    // or the keys cannot be captured.
+    bool startKeyRecording(int64_t action);
+    // Ends the recording of that action, if it is the one being recorded.
+    void stopKeyRecording(int64_t action);
+
+    // The tray icon (TrayIconSupport), made on the first request to show it and kept until
+    // shutdown. Hiding without an icon succeeds; without an icon it is not visible and shows no
+    // balloon.
+    bool setTrayIcon(bool show);
+    bool isTrayIconVisible();
+    void displayTrayBalloon(const Vorn::VString& text);
+    // The folder's icon (FolderIcon.h), a relative icon path beside the program.
+    bool setFolderIcon(const Vorn::VString& folder, const Vorn::VString& icon);
+    // Starts picking a target window (MyTargetWindow), ending a capture that runs; false when
+    // the pointer cannot be captured. Stopping sends no further events.
+    bool startTargetCapture(bool pointOnly, bool withText, int id, int context1, int context2);
+    void stopTargetCapture();
 
     // TCVMaster
     bool initialize() override;
@@ -122,6 +145,9 @@ private:
     std::unique_ptr<TMBEventQueue> eventQueue_;  // 256 KiB: not on the stack of its creator
     ActionExecutedReporter actionsExecuted_{*eventQueue_};
     std::unique_ptr<MidiCaptureList> midiCapture_; // posts into the queue: goes before it
+    std::unique_ptr<TrayIconSupport> tray_;
+    std::unique_ptr<MyTargetWindow> targetCapture_;
+    std::unique_ptr<KeystrokeRecorder> keyRecorder_; // ends before the engine
     std::mutex pollLock_;
     std::atomic<int> initError_{kInitializationFailed};
     std::atomic<bool> projectStarted_{false};
