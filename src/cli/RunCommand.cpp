@@ -137,7 +137,7 @@ int parseRunArguments(int argc, char** argv, RunOptions& options) {
     const auto absolute = [](const std::string& path) {
         std::error_code error;
         const std::filesystem::path full = std::filesystem::absolute(path, error);
-        return error ? path : full.string();
+        return error ? path : full.lexically_normal().string();
     };
     if (!options.project.empty())
         options.project = absolute(options.project);

@@ -1,5 +1,6 @@
 #include "platform/InstanceChannel.h"
 
+#include "../support/SocketAsOtherUser.h"
 #include "../support/WaitUntil.h"
 
 #include <atomic>
@@ -197,45 +198,14 @@ TEST_F(LinuxInstanceChannel, LongNamesAreShortenedByAHashAndStayApart) {
     EXPECT_FALSE(channels.channel("x")->create());
 }
 
-// In a child that runs as another user: 0 when it could not deliver a message to the socket at
-// path, 1 when it could. With the power to ignore file modes the child gets past the folder's
-// mode, and only the server's check of its peer stands in the way.
-int deliverAsOtherUser(const std::string& path, bool ignoringFileModes) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (ignoringFileModes && prctl(PR_SET_KEEPCAPS, 1) != 0)
-            _exit(2);
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        if (ignoringFileModes) {
-            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-            __user_cap_data_struct data[2]{};
-            const uint32_t dac = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-            data[0].effective = data[0].permitted = dac;
-            if (syscall(SYS_capset, &header, data) != 0)
-                _exit(2);
-        }
-        const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-            _exit(0);
-        _exit(send(fd, "foreign", 7, 0) == 7 ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
-}
-
 TEST_F(LinuxInstanceChannel, AProcessOfAnotherUserCannotDeliverAMessage) {
-    if (geteuid() != 0)
+    if (!TestSupport::canStartOtherUser())
         GTEST_SKIP() << "only root can start a child as another user here";
     auto server = channels.channel("guarded");
     ASSERT_TRUE(server->create());
     // The folder's mode keeps it out; past that, the server turns it away.
-    EXPECT_EQ(deliverAsOtherUser(folder() + "/guarded", false), 0);
-    EXPECT_EQ(deliverAsOtherUser(folder() + "/guarded", true), 1);
+    EXPECT_EQ(TestSupport::sendAsOtherUser(folder() + "/guarded", "foreign", false), 0);
+    EXPECT_EQ(TestSupport::sendAsOtherUser(folder() + "/guarded", "foreign", true), 1);
 
     auto own = channels.channel("guarded");
     ASSERT_EQ(own->open(1000), Platform::InstanceChannel::kOpened);
