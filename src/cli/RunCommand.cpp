@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -245,7 +246,11 @@ void serveUntilStopped(Tr::TCVMaster& master, Tr::ReceivedCommandLines& received
             continue;
         }
         master.log("Another run handed over: " + arguments->getText(" "), Tr::TMasterLog::kNormal);
-        master.applyCommandLine(*arguments);
+        try {
+            master.applyCommandLine(*arguments);
+        } catch (const std::exception& error) {
+            master.log(error.what(), Tr::TMasterLog::kError); // this run goes on
+        }
     }
     stopWaiter.join();
 }

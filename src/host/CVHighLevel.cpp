@@ -323,7 +323,11 @@ bool CVHighLevel::shouldStopBecauseOtherInstanceIsRunning() {
             Platform::systemThreadControl().setCurrentThreadName("CV Command Line");
             while (std::optional<Vorn::VStringList> arguments = receivedCommandLines_.next()) {
                 std::lock_guard hold(hostCallLock());
-                applyReceivedCommandLine(*arguments);
+                try {
+                    applyReceivedCommandLine(*arguments);
+                } catch (const std::exception& error) {
+                    log(error.what(), TMasterLog::kError); // the next start is served still
+                }
             }
         });
     }

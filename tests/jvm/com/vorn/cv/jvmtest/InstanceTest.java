@@ -79,39 +79,45 @@ class InstanceTest {
         Path b = Engine.writeProject("b.crvp", "B", "t");
         Path c = Engine.writeProject("c.crvp", "C", "t");
         CVHighLevel.nCreate(PROGRAM.toString());
-        CVHighLevel.setCommandLineArgs(new String[] {"-project", a.toString()});
+        CVHighLevel.setCommandLineArgs(new String[] {"-project", a.toString(), "-verbose"});
         assertFalse(CVHighLevel.shouldStopBecauseOtherInstanceIsRunning());
+
+        // Before this start has read its own command line, a later one follows it.
+        assertTrue(laterStart("-project", b.toString(), "-debug"));
+        awaitTrue(() -> CVHighLevel.hasCommandLineParam("debug"), "the later command line");
         assertEquals(0, CVHighLevel.nInit());
         assertTrue(GUIEvents.setEventTypeEnabled(2, true));
         CVHighLevel.parseCommandLineArgs();
+        assertTrue(CVHighLevel.isVerboseOutputEnabled());
+        assertTrue(CVHighLevel.isDebugOutputEnabled());
+        assertEquals(b.toString(), CVHighLevel.getProjectFilenameToLoad());
         CVHighLevel.start();
         assertTrue(ProjectJNI.openProject(CVHighLevel.getProjectFilenameToLoad()));
         assertTrue(ProjectJNI.startProject());
-        assertEquals(a.toString(), ProjectJNI.getLoadedFilename());
 
-        // The project of a later start is opened here.
-        assertTrue(laterStart("-project", b.toString()));
-        awaitTrue(() -> b.toString().equals(ProjectJNI.getLoadedFilename()), "b opened");
+        // Once running, the project of a later start is opened here.
+        assertTrue(laterStart("-project", c.toString()));
+        awaitTrue(() -> c.toString().equals(ProjectJNI.getLoadedFilename()), "c opened");
         // A later start without arguments asks for the window.
         List<Engine.Event> seen = new ArrayList<>();
         assertTrue(laterStart());
         awaitTrue(() -> bringToFrontAsked(seen), "bring to front: " + seen);
         // "multiinstance" anywhere lets a start go its own way.
-        assertFalse(laterStart("-multiinstance", "-project", c.toString()));
-        assertEquals(b.toString(), ProjectJNI.getLoadedFilename());
+        assertFalse(laterStart("-multiinstance", "-project", a.toString()));
+        assertEquals(c.toString(), ProjectJNI.getLoadedFilename());
 
         // Switched off, this process leaves later starts alone; a check starts it afresh.
         CVHighLevel.disableOneInstance();
-        assertFalse(laterStart("-project", c.toString()));
-        assertEquals(b.toString(), ProjectJNI.getLoadedFilename());
+        assertFalse(laterStart("-project", a.toString()));
+        assertEquals(c.toString(), ProjectJNI.getLoadedFilename());
         assertFalse(CVHighLevel.shouldStopBecauseOtherInstanceIsRunning());
-        assertTrue(laterStart("-project", c.toString()));
-        awaitTrue(() -> c.toString().equals(ProjectJNI.getLoadedFilename()), "c opened");
+        assertTrue(laterStart("-project", a.toString()));
+        awaitTrue(() -> a.toString().equals(ProjectJNI.getLoadedFilename()), "a opened");
 
         // Once the engine is deleted, nobody serves later starts.
         CVHighLevel.delete();
         assertFalse(CVHighLevel.shouldStopBecauseOtherInstanceIsRunning());
         CVHighLevel.disableOneInstance();
-        assertFalse(laterStart("-project", a.toString()));
+        assertFalse(laterStart("-project", b.toString()));
     }
 }
