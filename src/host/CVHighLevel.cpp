@@ -251,6 +251,10 @@ bool CVHighLevel::midiActionsNamePorts() {
     return !anyMidiAction;
 }
 
+VString CVHighLevel::property(VString TProjectProperties::*field) {
+    return stage() >= kStageShutDown ? VString() : projectFile().properties().*field;
+}
+
 void CVHighLevel::setProperty(VString TProjectProperties::*field, const VString& text) {
     if (stage() >= kStageShutDown)
         return;

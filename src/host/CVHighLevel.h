@@ -72,9 +72,10 @@ public:
     Vorn::VString version() const;
 
     // The project: started since it was opened; its MIDI actions name ports (or it has none);
-    // the project properties' texts, each changed only when it differs.
+    // the project properties' texts (empty once shut down), each changed only when it differs.
     bool isProjectStarted() const { return projectStarted_.load(); }
     bool midiActionsNamePorts();
+    Vorn::VString property(Vorn::VString TProjectProperties::*field);
     void setProperty(Vorn::VString TProjectProperties::*field, const Vorn::VString& text);
     // "true"/"false" for each preset's activity before its name (withActivity), or the names.
     Vorn::VStringList presetList(bool withActivity);
