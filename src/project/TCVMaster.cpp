@@ -179,6 +179,11 @@ void TCVMaster::processCommandLine() {
         stage_ = 3;
 }
 
+void TCVMaster::applyCommandLine(const Vorn::VStringList& arguments) {
+    commandLineArgs_ = arguments;
+    processCommandLine();
+}
+
 void TCVMaster::openDevices(bool withMidi) {
     if (hasCloseParameter() || stage_ >= 5)
         return;

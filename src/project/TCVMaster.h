@@ -197,6 +197,9 @@ public:
     // Set by the host before stage 3: the arguments after the program's name.
     void setCommandLineArgs(const Vorn::VStringList& arguments) { commandLineArgs_ = arguments; }
     const Vorn::VStringList& commandLineArgs() const { return commandLineArgs_; }
+    // Replaces the argument list and applies it as the command-line stage does, also on a
+    // master that runs already (a later start's command line).
+    void applyCommandLine(const Vorn::VStringList& arguments);
     // Whether the command line holds the close parameter (decided once).
     bool hasCloseParameter();
     bool isAutostart();
