@@ -3,6 +3,7 @@
 #include "devices/Device.h"
 #include "devices/DeviceAlias.h"
 #include "foundation/ErrorMessages.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/TIniFile.h"
 #include "foundation/XmlElement.h"
 
@@ -33,6 +34,7 @@ DeviceManager::DeviceManager(const Vorn::VString& kindName, const Vorn::VString&
 
 DeviceManager::~DeviceManager() {
     refreshTimer_.stop();
+    Vorn::HandleRegistry::instance().forget(this); // the host's id of it now finds nothing
 }
 
 int DeviceManager::count() const {

@@ -5,6 +5,7 @@
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
 #include "engine/VarOrNumber.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/VRWLock.h"
 #include "foundation/VString.h"
 #include "foundation/VStringList.h"
@@ -106,6 +107,9 @@ public:
     // delay when it has none of its own. Fires 8. False when the translator is missing.
     template <class Action, class Configure>
     bool installAction(int preset, int translator, bool incoming, Configure configure);
+    // Changes the action a host handle names in place, as installAction changes an action of
+    // class Action already in its slot. Fires 8. False when the handle names no such action.
+    template <class Action, class Configure> bool changeAction(int64_t handle, Configure configure);
 
     // Timers.
     // The distinct timer names of the project, sorted ignoring case.
@@ -153,6 +157,23 @@ bool TProjectEditor::installAction(int preset, int translator, bool incoming, Co
         }
     }
     handler_.notifyTranslatorChanged(target->preset(), target);
+    return true;
+}
+
+template <class Action, class Configure>
+bool TProjectEditor::changeAction(int64_t handle, Configure configure) {
+    TTransMsg* target = nullptr;
+    {
+        Vorn::WriteLockGuard guard(handler_.presetLock());
+        auto* action =
+            dynamic_cast<Action*>(Vorn::HandleRegistry::instance().find<TTransAction>(handle));
+        if (!action)
+            return false;
+        configure(*action);
+        target = action->owner();
+    }
+    if (target)
+        handler_.notifyTranslatorChanged(target->preset(), target);
     return true;
 }
 

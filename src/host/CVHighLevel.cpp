@@ -9,6 +9,7 @@
 #include "midi/MidiManager.h"
 #include "midi/TTransMidiAction.h"
 #include "platform/ProgramPath.h"
+#include "platform/SerialLine.h"
 #include "platform/UserFolders.h"
 #include "platform/linux/SystemMidiChoice.h"
 #include "project/TProjectFile.h"
@@ -71,6 +72,7 @@ CVHighLevel* CVHighLevel::getFacade() {
         Options options;
         options.console = stdout;
         options.executablePath = defaultExecutablePath();
+        options.serialLines = &Platform::systemSerialLines();
         // Registered with AutoDelete: deleteFacade destroys it with the other singletons.
         facade.store(new CVHighLevel(options));
     }
