@@ -108,11 +108,16 @@ void DeviceManager::deactivate() {
 }
 
 void DeviceManager::refresh() {
-    enumerate();
-    refreshed_ = true;
-    for (Device* device : devicesCopy())
-        if (device->isAlias() && !device->isDestroyed())
-            static_cast<DeviceAlias*>(device)->followTarget();
+    {
+        // The host may look before the background activation is done: two enumerations at
+        // once would both add a port that neither found.
+        std::lock_guard<std::recursive_mutex> hold(refreshLock_);
+        enumerate();
+        refreshed_ = true;
+        for (Device* device : devicesCopy())
+            if (device->isAlias() && !device->isDestroyed())
+                static_cast<DeviceAlias*>(device)->followTarget();
+    }
     for (Listener* listener : listenersCopy())
         listener->managerNotification(this, kListRefreshed);
 }
