@@ -217,7 +217,11 @@ JNIEXPORT void JNICALL Java_com_vorn_cv_jni_Device_nSetName(JNIEnv* env, jclass,
         if (other && other != &d)
             throw VException(
                 VString::format("A device named '%s' exists already.", newName.c_str()));
-        d.setName(newName);
+        {
+            // Actions show and store their alias by its name, read on the engine's threads.
+            Vorn::WriteLockGuard guard(facade.engine().presetHandler().presetLock());
+            d.setName(newName);
+        }
         aliasesChanged(facade, d);
         return 0;
     });

@@ -75,8 +75,10 @@ class SerialBadInputTest {
             assertEquals(failure[1], e.getMessage());
         }
         assertEquals("Board", Device.nGetName(alias));
+        SerialPortAction.nSetDevice(action, "Board");
         Device.nSetName(alias, "Synth");
         assertEquals("Synth", Device.nGetName(alias));
+        assertEquals("Synth", SerialPortAction.nGetDevice(action), "the action follows");
 
         // Handles that name nothing, or another kind of object, give neutral values.
         long forged = 0x7654321;
