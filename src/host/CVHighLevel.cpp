@@ -1,5 +1,6 @@
 #include "host/CVHighLevel.h"
 
+#include "devices/SerialDataMonitor.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
@@ -188,6 +189,7 @@ void CVHighLevel::shutdown() {
     engine().globals().setActionExecutedListener(nullptr);
     actionsExecuted_.discardPending(); // translators it holds go before their engine
     eventQueue_->stop();
+    Tr::SerialDataMonitor::instance().stop(); // its port goes with the device registry
     TCVMaster::shutdown();
 }
 
