@@ -6,6 +6,7 @@
 #include "engine/TTransMsg.h"
 #include "engine/VarOrNumber.h"
 #include "foundation/HandleRegistry.h"
+#include "foundation/VException.h"
 #include "foundation/VRWLock.h"
 #include "foundation/VString.h"
 #include "foundation/VStringList.h"
@@ -107,9 +108,15 @@ public:
     // delay when it has none of its own. Fires 8. False when the translator is missing.
     template <class Action, class Configure>
     bool installAction(int preset, int translator, bool incoming, Configure configure);
-    // Changes the action a host handle names in place, as installAction changes an action of
-    // class Action already in its slot. Fires 8. False when the handle names no such action.
+    // Changes the action of class Action a host handle names with configure(action) and fires
+    // 8. False when the handle names no such action.
     template <class Action, class Configure> bool changeAction(int64_t handle, Configure configure);
+    // Changes the action of class Action in the slot with change(action) and fires 8; returns
+    // what change returns. Neutral when the translator is missing; throws notThatKind when the
+    // slot holds another kind of action or none.
+    template <class Action, class Result, class Change>
+    Result changeAction(int preset, int translator, bool incoming, Result neutral,
+                        const Vorn::VString& notThatKind, Change change);
 
     // Timers.
     // The distinct timer names of the project, sorted ignoring case.
@@ -175,6 +182,25 @@ bool TProjectEditor::changeAction(int64_t handle, Configure configure) {
     if (target)
         handler_.notifyTranslatorChanged(target->preset(), target);
     return true;
+}
+
+template <class Action, class Result, class Change>
+Result TProjectEditor::changeAction(int preset, int translator, bool incoming, Result neutral,
+                                    const Vorn::VString& notThatKind, Change change) {
+    TTransMsg* target = nullptr;
+    Result result = neutral;
+    {
+        Vorn::WriteLockGuard guard(handler_.presetLock());
+        target = findTranslator(preset, translator);
+        if (!target)
+            return neutral;
+        auto* action = dynamic_cast<Action*>(incoming ? target->incoming() : target->outgoing());
+        if (!action)
+            throw Vorn::VException(notThatKind);
+        result = change(*action);
+    }
+    handler_.notifyTranslatorChanged(target->preset(), target);
+    return result;
 }
 
 } // namespace Tr

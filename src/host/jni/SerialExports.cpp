@@ -109,28 +109,6 @@ void setExposedToMidi(Device& device, bool exposed) {
         serialMidi->setExposed(&device, exposed, exposed);
 }
 
-// read(action) for an action handle naming a serial port action, under the preset lock.
-template <class Result, class Read>
-Result withSerialAction(JNIEnv* env, jlong handle, Result neutral, Read read) {
-    return withFacade(env, neutral, [&](CVHighLevel& facade) {
-        return withHandle<Tr::TTransAction>(facade, handle, neutral, [&](Tr::TTransAction& a) {
-            auto* serial = dynamic_cast<SerialPortAction*>(&a);
-            return serial ? read(*serial) : neutral;
-        });
-    });
-}
-
-template <class Read> jstring actionText(JNIEnv* env, jlong handle, Read read) {
-    return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
-        const VString text =
-            withHandle<Tr::TTransAction>(facade, handle, VString(), [&](Tr::TTransAction& a) {
-                auto* serial = dynamic_cast<SerialPortAction*>(&a);
-                return serial ? read(*serial) : VString();
-            });
-        return toJava(env, text);
-    });
-}
-
 template <class Change> void changeSerialAction(JNIEnv* env, jlong handle, Change change) {
     withFacadeVoid(env, [&](CVHighLevel& facade) {
         projectEditor(facade).changeAction<SerialPortAction>(handle, change);
@@ -422,13 +400,14 @@ JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_SerialPortAction_nSetDataString(J
 
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_SerialPortAction_nGetDataString(JNIEnv* env, jclass,
                                                                                jlong handle) {
-    return actionText(env, handle, [](SerialPortAction& a) { return a.dataText(); });
+    return actionText<SerialPortAction>(env, handle,
+                                        [](SerialPortAction& a) { return a.dataText(); });
 }
 
 JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_SerialPortAction_nGetType(JNIEnv* env, jclass,
                                                                       jlong handle) {
-    return withSerialAction(env, handle, jint(0),
-                            [](SerialPortAction& a) { return jint(a.dataType()); });
+    return withAction<SerialPortAction>(env, handle, jint(0),
+                                        [](SerialPortAction& a) { return jint(a.dataType()); });
 }
 
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_SerialPortAction_nSetDescription(JNIEnv* env, jclass,
@@ -440,7 +419,8 @@ JNIEXPORT void JNICALL Java_com_vorn_cv_jni_SerialPortAction_nSetDescription(JNI
 
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_SerialPortAction_nGetDescription(JNIEnv* env, jclass,
                                                                                 jlong handle) {
-    return actionText(env, handle, [](SerialPortAction& a) { return a.description(); });
+    return actionText<SerialPortAction>(env, handle,
+                                        [](SerialPortAction& a) { return a.description(); });
 }
 
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_SerialPortAction_nSetDevice(JNIEnv* env, jclass,
@@ -452,7 +432,8 @@ JNIEXPORT void JNICALL Java_com_vorn_cv_jni_SerialPortAction_nSetDevice(JNIEnv* 
 
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_SerialPortAction_nGetDevice(JNIEnv* env, jclass,
                                                                            jlong handle) {
-    return actionText(env, handle, [](SerialPortAction& a) { return a.portName(); });
+    return actionText<SerialPortAction>(env, handle,
+                                        [](SerialPortAction& a) { return a.portName(); });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_SerialPortAction_nStartCapture(JNIEnv* env, jclass,
@@ -470,13 +451,10 @@ JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_SerialPortAction_nTestExecute(JN
                                                                               jlong handle) {
     return withFacade(env, jboolean(JNI_FALSE), [&](CVHighLevel& facade) {
         Tr::TPresetHandler& presets = facade.engine().presetHandler();
-        return withHandle<Tr::TTransAction>(
-            facade, handle, jboolean(JNI_FALSE), [&](Tr::TTransAction& a) {
-                auto* serial = dynamic_cast<SerialPortAction*>(&a);
-                if (!serial)
-                    return jboolean(JNI_FALSE);
+        return withTypedAction<SerialPortAction>(
+            facade, handle, jboolean(JNI_FALSE), [&](SerialPortAction& serial) {
                 // The context of the action's translator, its variables all 0.
-                Tr::TTransMsg* translator = serial->owner();
+                Tr::TTransMsg* translator = serial.owner();
                 Tr::TTransList* list = translator ? translator->preset() : nullptr;
                 int32_t locals[10] = {};
                 Tr::TTransContext context{&facade.engine().globals(),
@@ -485,7 +463,7 @@ JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_SerialPortAction_nTestExecute(JN
                                           list ? presets.indexOf(list) : -1,
                                           list,
                                           locals};
-                return toJboolean(serial->execute(context));
+                return toJboolean(serial.execute(context));
             });
     });
 }
