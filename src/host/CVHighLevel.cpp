@@ -9,10 +9,12 @@
 #include "foundation/HandleRegistry.h"
 #include "foundation/VException.h"
 #include "foundation/VRWLock.h"
+#include "host/FolderIcon.h"
 #include "midi/MidiManager.h"
 #include "midi/TTransMidiAction.h"
 #include "platform/ProgramPath.h"
 #include "platform/SerialLine.h"
+#include "platform/Tray.h"
 #include "platform/UserFolders.h"
 #include "platform/linux/SystemMidiChoice.h"
 #include "project/TProjectFile.h"
@@ -185,6 +187,9 @@ void CVHighLevel::openSystemMidi() {
 }
 
 void CVHighLevel::shutdown() {
+    // Both post into the queue: they go before it stops.
+    targetCapture_.reset();
+    tray_.reset();
     if (stage() >= kStageShutDown)
         return;
     engineGoing_.store(true); // log lines from other threads stop reaching the engine
@@ -314,6 +319,49 @@ VString CVHighLevel::askUserForFile(const Platform::Dialogs::FileChoice& choice)
 void CVHighLevel::bringToFront() {
     if (eventQueue_->isEventTypeEnabled(TMBEventQueue::kToFront))
         eventQueue_->post(TMBEventQueue::kToFront, 0, 0, 0, 0);
+}
+
+// ---- tray icon, folder icon, target window --------------------------------------------------
+
+bool CVHighLevel::setTrayIcon(bool show) {
+    if (!tray_ && !show)
+        return true;
+    if (!tray_)
+        tray_ = std::make_unique<TrayIconSupport>(
+            Platform::systemTray(), *eventQueue_, applicationName(),
+            [this](const std::string& line) { log(line.c_str(), TMasterLog::kNormal); });
+    return tray_->setVisible(show);
+}
+
+bool CVHighLevel::isTrayIconVisible() {
+    return tray_ && tray_->isVisible();
+}
+
+void CVHighLevel::displayTrayBalloon(const VString& text) {
+    if (tray_)
+        tray_->displayBalloon(text);
+}
+
+bool CVHighLevel::setFolderIcon(const VString& folder, const VString& icon) {
+    return Tr::setFolderIcon(folder, icon, executablePath());
+}
+
+bool CVHighLevel::startTargetCapture(bool pointOnly, bool withText, int id, int context1,
+                                     int context2) {
+    stopTargetCapture();
+    targetCapture_ =
+        std::make_unique<MyTargetWindow>(*eventQueue_, pointOnly, withText, id, context1, context2);
+    if (targetCapture_->start())
+        return true;
+    targetCapture_.reset();
+    return false;
+}
+
+void CVHighLevel::stopTargetCapture() {
+    // cancel() returns once no listener call runs any more: the object may go.
+    if (targetCapture_)
+        targetCapture_->cancel();
+    targetCapture_.reset();
 }
 
 bool CVHighLevel::startKeyRecording(int64_t action) {

@@ -3,7 +3,9 @@
 #include "foundation/VString.h"
 #include "host/ActionExecutedReporter.h"
 #include "host/KeystrokeRecorder.h"
+#include "host/MyTargetWindow.h"
 #include "host/TMBEventQueue.h"
+#include "host/TrayIconSupport.h"
 #include "midi/MidiSystemFactory.h"
 #include "platform/MidiSystem.h"
 #include "platform/linux/HeadlessDialogs.h"
@@ -93,6 +95,19 @@ public:
     // Ends the recording of that action, if it is the one being recorded.
     void stopKeyRecording(int64_t action);
 
+    // The tray icon (TrayIconSupport), made on the first request to show it and kept until
+    // shutdown. Hiding without an icon succeeds; without an icon it is not visible and shows no
+    // balloon.
+    bool setTrayIcon(bool show);
+    bool isTrayIconVisible();
+    void displayTrayBalloon(const Vorn::VString& text);
+    // The folder's icon (FolderIcon.h), a relative icon path beside the program.
+    bool setFolderIcon(const Vorn::VString& folder, const Vorn::VString& icon);
+    // Starts picking a target window (MyTargetWindow), ending a capture that runs; false when
+    // the pointer cannot be captured. Stopping sends no further events.
+    bool startTargetCapture(bool pointOnly, bool withText, int id, int context1, int context2);
+    void stopTargetCapture();
+
     // TCVMaster
     bool initialize() override;
     bool openProject(bool append, const Vorn::VString& unused, bool startAfterLoading,
@@ -120,6 +135,8 @@ private:
     std::unique_ptr<MidiSystemFactory> midiPorts_;
     std::unique_ptr<TMBEventQueue> eventQueue_; // 256 KiB: not on the stack of its creator
     ActionExecutedReporter actionsExecuted_{*eventQueue_};
+    std::unique_ptr<TrayIconSupport> tray_;
+    std::unique_ptr<MyTargetWindow> targetCapture_;
     std::unique_ptr<KeystrokeRecorder> keyRecorder_; // ends before the engine
     std::mutex pollLock_;
     std::atomic<int> initError_{kInitializationFailed};
