@@ -1,6 +1,7 @@
 #include "host/CVHighLevel.h"
 
 #include "actions/TTransKeyAction.h"
+#include "devices/SerialDataMonitor.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
@@ -13,6 +14,7 @@
 #include "midi/MidiManager.h"
 #include "midi/TTransMidiAction.h"
 #include "platform/ProgramPath.h"
+#include "platform/SerialLine.h"
 #include "platform/ThreadControl.h"
 #include "platform/Tray.h"
 #include "platform/UserFolders.h"
@@ -77,6 +79,7 @@ CVHighLevel* CVHighLevel::getFacade() {
         Options options;
         options.console = stdout;
         options.executablePath = defaultExecutablePath();
+        options.serialLines = &Platform::systemSerialLines();
         // Registered with AutoDelete: deleteFacade destroys it with the other singletons.
         facade.store(new CVHighLevel(options));
     }
@@ -198,6 +201,7 @@ void CVHighLevel::shutdown() {
     engine().globals().setActionExecutedListener(nullptr);
     actionsExecuted_.discardPending(); // translators it holds go before their engine
     eventQueue_->stop();
+    Tr::SerialDataMonitor::instance().stop(); // its port goes with the device registry
     TCVMaster::shutdown();
 }
 

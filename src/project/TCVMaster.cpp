@@ -253,6 +253,12 @@ void TCVMaster::shutdown() {
         midiManager_->close(slot, true, true);
     aliasPorts_.clear();
     deviceTypes_->deactivateAll();
+    // The serial MIDI kind lists devices of the device registry, which the teardown of the
+    // process's singletons may destroy before the master: it goes now, its ports closed above.
+    if (serialMidi_) {
+        midiManager_->removeFactory(serialMidi_.get());
+        serialMidi_.reset();
+    }
     projectFile_.reset();
     engine_.reset();
     startupRecord_.reset();

@@ -284,6 +284,10 @@ public:
     bool isFirstRun() const { return firstRun_; }
     // The settings ask for the short virtual port name prefix.
     bool wantsShortVirtualMidiNames() const { return virtualMidiShortNames_; }
+    // Writes the kind's aliases into the settings file at once, the rest of the file as it is.
+    // Nothing before the settings were read (their aliases would be lost) or without a settings
+    // file.
+    void saveDeviceAliases(const DeviceManager& manager);
 
 protected:
     // What the command line changed, for the steps after its passes.
