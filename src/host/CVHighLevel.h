@@ -5,6 +5,7 @@
 #include "host/KeystrokeRecorder.h"
 #include "host/MidiCaptureList.h"
 #include "host/MyTargetWindow.h"
+#include "host/ReceivedCommandLines.h"
 #include "host/TMBEventQueue.h"
 #include "host/TrayIconSupport.h"
 #include "midi/MidiSystemFactory.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Tr {
 
@@ -31,7 +33,8 @@ class VMIDIFactory;
 // Threads: the front end calls from several threads at once. Host calls reach the facade through
 // CVHighLevel::Access, which serialises them and keeps deleteFacade() waiting until the calls in
 // progress are done; polling the event queue is serialised apart, so the front end keeps polling
-// while a long call (opening a project) runs.
+// while a long call (opening a project) runs. A later start's command line (single instance)
+// is applied on a thread of its own ("CV Command Line"), under the host-call lock.
 class CVHighLevel : public TCVMaster {
 public:
     // The initialisation error code until initialize succeeds.
@@ -93,8 +96,15 @@ public:
     Vorn::VString defaultPresetsDir();
     // The platform's file dialog; empty when cancelled or when none can be shown (logged).
     Vorn::VString askUserForFile(const Platform::Dialogs::FileChoice& choice);
-    // Type 2: asks the front end to raise its own window.
-    void bringToFront();
+    // Type 2: asks the front end to raise its own window; value1 is 1 when a later start of
+    // the program asked for it.
+    void bringToFront(bool byLaterStart = false);
+
+    // Hands the command line to an instance of the same program that runs already and tells
+    // whether this one should stop; else this one takes the command lines of later starts
+    // (unless a "multiinstance" parameter switched that off). The instance is the one of the
+    // executable path given at start-up.
+    bool shouldStopBecauseOtherInstanceIsRunning();
     // Records the keys typed anywhere into the keystroke action of the handle; one recording
     // at a time, so a running one ends first. False when the handle names no keystroke action
     // or the keys cannot be captured.
@@ -134,6 +144,9 @@ private:
     static std::mutex& hostCallLock();
     static Vorn::VString defaultExecutablePath();
     void openSystemMidi();
+    // On the command-line thread, under the host-call lock.
+    void applyReceivedCommandLine(const Vorn::VStringList& arguments);
+    void stopReceivingCommandLines();
 
     Platform::HeadlessDialogs dialogs_;
     // The system's MIDI ports (JACK, else the ALSA sequencer), made at initialisation; both
@@ -154,6 +167,8 @@ private:
     std::atomic<bool> engineGoing_{false}; // set as shutdown begins: the engine is about to go
     mutable std::mutex versionLock_;
     Vorn::VString version_;
+    ReceivedCommandLines receivedCommandLines_;
+    std::thread commandLineThread_; // started once this process serves later starts
 };
 
 } // namespace Tr

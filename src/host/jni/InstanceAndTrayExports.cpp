@@ -1,16 +1,23 @@
 // The single-instance, tray icon, folder icon and target-window capture exports.
 #include "com_vorn_cv_jni_CVHighLevel.h"
 
+#include "host/VSingleInstance.h"
 #include "host/jni/FacadeCall.h"
 #include "host/jni/JniText.h"
 
 using Tr::CVHighLevel;
 using namespace Tr::Jni;
 
-// clang-format off
-JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_disableOneInstance(JNIEnv*, jclass) { } // single-instance and tray issue
-JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_CVHighLevel_shouldStopBecauseOtherInstanceIsRunning(JNIEnv*, jclass) { return JNI_FALSE; } // single-instance and tray issue
-// clang-format on
+JNIEXPORT void JNICALL Java_com_vorn_cv_jni_CVHighLevel_disableOneInstance(JNIEnv* env, jclass) {
+    guardedVoid(env, [] { Vorn::VSingleInstance::disable(); });
+}
+
+JNIEXPORT jboolean JNICALL
+Java_com_vorn_cv_jni_CVHighLevel_shouldStopBecauseOtherInstanceIsRunning(JNIEnv* env, jclass) {
+    return withFacade(env, jboolean(JNI_FALSE), [](CVHighLevel& facade) {
+        return toJboolean(facade.shouldStopBecauseOtherInstanceIsRunning());
+    });
+}
 
 JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_CVHighLevel_setTrayIcon(JNIEnv* env, jclass,
                                                                         jboolean show) {
