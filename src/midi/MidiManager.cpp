@@ -417,6 +417,41 @@ bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uin
     return true;
 }
 
+bool MidiManager::tryEnterCycle(MidiInputBase* input) {
+    MMDevIn* e = inputs_.at(input->slot());
+    if (!e)
+        return true; // nothing held: each message is tried on its own
+    MMDevIn::CycleHold& hold = e->cycleHold();
+    hold.main.emplace(mainListener_);
+    MidiManagerDataListener* gate = **hold.main;
+    if (gate && !gate->tryEnter()) {
+        hold.main.reset();
+        return false;
+    }
+    hold.entered = gate;
+    return true;
+}
+
+bool MidiManager::tryMidiDataInCycle(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
+                                     int length) {
+    MMDevIn* e = inputs_.at(input->slot());
+    if (!e || !e->cycleHold().main)
+        return tryMidiData(input, timestamp, data, length);
+    deliverInput(input, timestamp, data, length, e->cycleHold().entered, true);
+    return true;
+}
+
+void MidiManager::leaveCycle(MidiInputBase* input) {
+    MMDevIn* e = inputs_.at(input->slot());
+    if (!e || !e->cycleHold().main)
+        return;
+    MMDevIn::CycleHold& hold = e->cycleHold();
+    if (hold.entered)
+        hold.entered->leave();
+    hold.entered = nullptr;
+    hold.main.reset();
+}
+
 void MidiManager::deliverInput(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
                                int length, MidiManagerDataListener* main, bool entered) {
     const int slot = input->slot();

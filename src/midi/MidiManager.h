@@ -198,6 +198,12 @@ public:
     // engine's presets): then false and nothing done.
     bool tryMidiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
                      int length) override;
+    // A real-time input's cycle holds the main listener's snapshot and enters the listener once
+    // for all its messages (false: the listener is busy, nothing held).
+    bool tryEnterCycle(MidiInputBase* input) override;
+    bool tryMidiDataInCycle(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
+                            int length) override;
+    void leaveCycle(MidiInputBase* input) override;
 
     // MidiDeviceFactory::Listener
     void deviceQuery(MidiDeviceBase* device, const Vorn::VString& text) override;

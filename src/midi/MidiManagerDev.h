@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Tr {
@@ -112,6 +113,14 @@ public:
 
     MidiSnapshot<std::vector<MidiManagerDataListener*>>& dataListeners() { return listeners_; }
 
+    // The manager's main listener as the input thread holds it through one input cycle (see
+    // MidiManager::tryEnterCycle); input thread only.
+    struct CycleHold {
+        std::optional<MidiSnapshot<MidiManagerDataListener*>::Reader> main;
+        MidiManagerDataListener* entered = nullptr;
+    };
+    CycleHold& cycleHold() { return cycleHold_; }
+
     // "T"/"F" active sensing, timing clock, virtual kind, internal kind, 8 hexadecimal digits
     // of the type code, "T"/"F" wanted.
     Vorn::VString optionsText() const override;
@@ -121,6 +130,7 @@ private:
     std::atomic<bool> passTimingClock_{true};
     std::atomic<bool> passActiveSensing_{false};
     MidiSnapshot<std::vector<MidiManagerDataListener*>> listeners_;
+    CycleHold cycleHold_;
 };
 
 // A MIDI OUT entry.

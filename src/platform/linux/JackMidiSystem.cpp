@@ -609,13 +609,19 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
     // null once the client is being closed: its last cycles still clear the outputs
     jack_client_t* const own = client.load();
     const jack_nframes_t cycleStart = own ? jack_last_frame_time(own) : 0;
+    // the inputs told of the cycle, to be told of its end (a port released meanwhile waits for
+    // the cycle to end before its callback goes)
+    std::array<MidiInputCallback*, kMaxPorts> begun;
+    int begunCount = 0;
     if (inputCount > 0) {
         const int64_t cycleMicros =
             own ? static_cast<int64_t>(jack_frames_to_time(own, cycleStart)) : 0;
         for (int index = 0; index < inputCount; ++index) {
             InputSlot& slot = inputs[index];
-            if (slot.state.load(std::memory_order_acquire) == kLive && slot.delivering.load())
+            if (slot.state.load(std::memory_order_acquire) == kLive && slot.delivering.load()) {
                 slot.callback->midiInputCycle(cycleMicros);
+                begun[begunCount++] = slot.callback;
+            }
         }
     }
     for (int index = 0; index < outputCount; ++index) {
@@ -661,6 +667,8 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
             slot.callback->midiInput(event.buffer, static_cast<int>(event.size), -1);
         }
     }
+    for (int i = 0; i < begunCount; ++i)
+        begun[i]->midiInputCycleEnd();
     currentCycle = nullptr;
 
     for (int index = 0; index < outputCount; ++index) {
