@@ -46,6 +46,9 @@ struct Probe {
     std::atomic<bool> receiving{false};
     int64_t origin = -1; // frame of message 0; process thread only
     int64_t sent = 0;
+    // Sends of the run: the run ends with the last, not when the main thread wakes (on a loaded
+    // machine it wakes late, and the answers of what it sent meanwhile found no place).
+    int64_t planned = 0;
     std::atomic<int64_t> sentTotal{0};
     std::vector<int64_t> sendFrame; // per id: frame of the send waiting for its answer, or -1
     std::vector<uint8_t> answered;  // per id: an answer came since its last send
@@ -57,10 +60,11 @@ struct Probe {
         framesPerMessage = rate > 0 ? sampleRate / rate : 0;
         origin = -1;
         sent = 0;
+        planned = int64_t(rate * seconds);
         sentTotal.store(0);
         sendFrame.assign(kIds, -1);
         answered.assign(kIds, 0);
-        latencies.assign(size_t(rate * seconds) + 1024, 0);
+        latencies.assign(size_t(planned), 0);
         received.store(0);
         unmatched.store(0);
         twice.store(0);
@@ -122,7 +126,7 @@ struct Probe {
         if (origin < 0)
             origin = start;
         // message k is due at origin + k * framesPerMessage
-        while (true) {
+        while (sent < planned) {
             const int64_t due = origin + int64_t(double(sent) * framesPerMessage);
             if (due >= start + frames)
                 break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TTransStats.h"
 #include "foundation/VRWLock.h"
 #include "foundation/VString.h"
 #include "midi/MIDIAliasList.h"
@@ -8,6 +9,7 @@
 #include "midi/MidiSnapshot.h"
 #include "midi/OutputDropReport.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -97,6 +99,8 @@ private:
 };
 
 // A MIDI IN entry: its own data listeners and the pass flags given to its device.
+class MMDevOut;
+
 class MMDevIn : public MidiManagerDev {
 public:
     MMDevIn(int slot, const Vorn::VString& displayName, uint32_t typeCode);
@@ -113,11 +117,19 @@ public:
 
     MidiSnapshot<std::vector<MidiManagerDataListener*>>& dataListeners() { return listeners_; }
 
-    // The manager's main listener as the input thread holds it through one input cycle (see
-    // MidiManager::tryEnterCycle); input thread only.
+    // What the input thread holds through one input cycle (see MidiManager::tryEnterCycle):
+    // the manager's main listener, entered; the outputs it sends to, each locked for reading
+    // from its first send on; and what it counted meanwhile (bytes, the main listener's
+    // statistics), added as the cycle ends. Input thread only.
     struct CycleHold {
+        static constexpr int kOutputs = 4; // sends to further outputs lock them each time
         std::optional<MidiSnapshot<MidiManagerDataListener*>::Reader> main;
         MidiManagerDataListener* entered = nullptr;
+        TTransStats::Pending pending; // the main listener's
+        int inputBytes = 0;
+        int outputCount = 0;
+        std::array<MMDevOut*, kOutputs> outputs{};
+        std::array<int, kOutputs> outputBytes{};
     };
     CycleHold& cycleHold() { return cycleHold_; }
 
