@@ -33,9 +33,15 @@ VString filePart(const VString& fileName, const VString& params) {
     return VString::format("%s and parameters '%s'", fileName.c_str(), params.c_str());
 }
 
-void logLine(const TTransContext& context, const VString& text) {
-    if (context.globals)
-        context.globals->logMessage(text);
+void logLine(const TGlobalTranslateParams* globals, const VString& text) {
+    if (globals)
+        globals->logMessage(text);
+}
+
+void logParseError(const TGlobalTranslateParams* globals, const VString& fileName,
+                   const VString& params) {
+    logLine(globals,
+            VString::format("Error parsing filename '%s'", filePart(fileName, params).c_str()));
 }
 
 } // namespace
@@ -49,32 +55,43 @@ VString TTransExecuteFileAction::getDescription() const {
 bool TTransExecuteFileAction::execute(TTransContext& context) {
     if (reportedOffline(*this, context))
         return true;
-    TGlobalTranslateParams* globals = context.globals;
     Vorn::VStringList problems;
-    const VString name = expandText(fileName(), context.locals, globals, &problems);
-    const VString params = expandText(this->params(), context.locals, globals, &problems);
-    if (name.isEmpty() || problems.count() > 0) {
-        logLine(context, VString::format("Error parsing filename '%s'",
-                                         filePart(fileName(), this->params()).c_str()));
+    const VString name = expandText(fileName(), context.locals, context.globals, &problems);
+    const VString params = expandText(this->params(), context.locals, context.globals, &problems);
+    if (problems.count() > 0) {
+        logParseError(context.globals, fileName(), this->params());
         return false;
     }
+    return startFile(name, params, VString(), context.globals);
+}
 
+bool TTransExecuteFileAction::startFile(const VString& name, const VString& params,
+                                        const VString& folderGiven,
+                                        TGlobalTranslateParams* globals) {
+    if (name.isEmpty()) {
+        logParseError(globals, name, params);
+        return false;
+    }
     TProjectOpener* project = globals ? globals->projectOpener() : nullptr;
     Platform::FileSystem& files = project ? project->files() : Platform::systemFileSystem();
     Platform::ProcessLauncher& launcher =
         project ? project->launcher() : Platform::systemProcessLauncher();
     // From the root: the program starts in the folder, where a relative path would lead astray.
-    const VString projectFile =
-        project ? VString(files.absolutePath(project->currentProjectFile().c_str())) : VString();
-    const int slash = projectFile.lastIndexOf('/');
-    const VString folder = slash > 0 ? projectFile.substring(0, slash) : slash == 0 ? "/" : "";
+    VString folder =
+        folderGiven.isEmpty() ? VString() : VString(files.absolutePath(folderGiven.c_str()));
+    if (folderGiven.isEmpty() && project) {
+        const VString projectFile =
+            VString(files.absolutePath(project->currentProjectFile().c_str()));
+        const int slash = projectFile.lastIndexOf('/');
+        folder = slash > 0 ? projectFile.substring(0, slash) : slash == 0 ? "/" : "";
+    }
 
     VString path = name;
-    if (!name.startsWith("/") && slash >= 0)
-        path = projectFile.substring(0, slash + 1) + name;
+    if (!name.startsWith("/") && !folder.isEmpty())
+        path = (folder.charAt(folder.length() - 1) == '/' ? folder : folder + "/") + name;
     path = VString(files.absolutePath(path.c_str()));
     const bool exists = files.isFile(path.c_str()) || files.isDirectory(path.c_str());
-    // A bare name that is not in the project's folder is a program on the PATH.
+    // A bare name that is not in the folder is a program on the PATH.
     if (!exists && name.indexOf('/') < 0)
         path = name;
 
@@ -92,11 +109,11 @@ bool TTransExecuteFileAction::execute(TTransContext& context) {
         program ? launcher.launch(path.c_str(), splitArguments(params), folder.c_str(), error)
                 : launcher.openDocument(path.c_str(), error);
     if (started) {
-        logLine(context, VString::format("Executed %s %s", path.c_str(), used.c_str()));
+        logLine(globals, VString::format("Executed %s %s", path.c_str(), used.c_str()));
     } else {
-        logLine(context,
+        logLine(globals,
                 VString::format("Error: Cannot execute %s %s", path.c_str(), used.c_str()));
-        logLine(context, VString(std::string_view(error)));
+        logLine(globals, VString(std::string_view(error)));
     }
     return started;
 }

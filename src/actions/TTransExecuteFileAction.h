@@ -4,6 +4,8 @@
 
 namespace Tr {
 
+class TGlobalTranslateParams;
+
 // Starts a program, opens a document, or switches to another project file (".crvp"). Both the
 // file name and the parameters may hold variables, filled in when the action runs; a relative
 // name is found in the project's folder.
@@ -22,6 +24,12 @@ public:
     Vorn::VString getTag() const override { return kTag; }
     Vorn::VString getDescription() const override;
     bool execute(TTransContext& context) override;
+    // Starts, opens or switches to name as the action does once its texts are filled in. A
+    // relative name is found in folder, where a program also starts; an empty folder means the
+    // project's. What happened is logged through globals (may be null: the system's files and
+    // programs are used, and no project can be opened).
+    static bool startFile(const Vorn::VString& name, const Vorn::VString& params,
+                          const Vorn::VString& folder, TGlobalTranslateParams* globals);
     int getType() const override;
     int getExecutionLevel() const override;
     int getCapabilities() const override;

@@ -116,6 +116,23 @@ void TTransKeyAction::setTargetWindow(const VString& name) {
     legacyForm_ = kNoLegacyForm;
 }
 
+bool TTransKeyAction::addTypedKey(const TKeyEvent& key) {
+    legacyForm_ = kNoLegacyForm;
+    if (!singleKey()) {
+        keys_.append(key);
+        return true;
+    }
+    if (key.isRelease())
+        return false;
+    const VString target = keys_.targetWindow();
+    TKeyEvent single = key;
+    single.setRelease(type_ == kUpOnly);
+    keys_.clear();
+    keys_.setTargetWindow(target);
+    keys_.append(single);
+    return true;
+}
+
 bool TTransKeyAction::defaultRepeat() const {
     return repeatDelay_ == kDefaultRepeatDelay && repeatSpeed_ == kDefaultRepeatSpeed;
 }

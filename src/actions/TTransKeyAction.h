@@ -54,6 +54,10 @@ public:
     void setRepeatSpeed(int charsPerSecond); // clamped to 1-255
     const Vorn::VString& targetWindow() const { return keys_.targetWindow(); }
     void setTargetWindow(const Vorn::VString& name);
+    // Adds a key as the user typed it: a sequence takes it at its end; a one-key action (DownOnly,
+    // UpOnly) takes a press as its key, kept as a press or a release by its type, and ignores a
+    // release. False when ignored.
+    bool addTypedKey(const TKeyEvent& key);
     // The name of the repeat timers of this action's key.
     Vorn::VString repeatTimerName() const;
 

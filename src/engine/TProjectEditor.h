@@ -5,6 +5,7 @@
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
 #include "engine/VarOrNumber.h"
+#include "foundation/VException.h"
 #include "foundation/VRWLock.h"
 #include "foundation/VString.h"
 #include "foundation/VStringList.h"
@@ -106,6 +107,12 @@ public:
     // delay when it has none of its own. Fires 8. False when the translator is missing.
     template <class Action, class Configure>
     bool installAction(int preset, int translator, bool incoming, Configure configure);
+    // Changes the action of class Action in the slot with change(action) and fires 8; returns
+    // what change returns. Neutral when the translator is missing; throws notThatKind when the
+    // slot holds another kind of action or none.
+    template <class Action, class Result, class Change>
+    Result changeAction(int preset, int translator, bool incoming, Result neutral,
+                        const Vorn::VString& notThatKind, Change change);
 
     // Timers.
     // The distinct timer names of the project, sorted ignoring case.
@@ -154,6 +161,25 @@ bool TProjectEditor::installAction(int preset, int translator, bool incoming, Co
     }
     handler_.notifyTranslatorChanged(target->preset(), target);
     return true;
+}
+
+template <class Action, class Result, class Change>
+Result TProjectEditor::changeAction(int preset, int translator, bool incoming, Result neutral,
+                                    const Vorn::VString& notThatKind, Change change) {
+    TTransMsg* target = nullptr;
+    Result result = neutral;
+    {
+        Vorn::WriteLockGuard guard(handler_.presetLock());
+        target = findTranslator(preset, translator);
+        if (!target)
+            return neutral;
+        auto* action = dynamic_cast<Action*>(incoming ? target->incoming() : target->outgoing());
+        if (!action)
+            throw Vorn::VException(notThatKind);
+        result = change(*action);
+    }
+    handler_.notifyTranslatorChanged(target->preset(), target);
+    return result;
 }
 
 } // namespace Tr

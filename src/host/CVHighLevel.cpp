@@ -1,9 +1,11 @@
 #include "host/CVHighLevel.h"
 
+#include "actions/TTransKeyAction.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
 #include "foundation/AutoDelete.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/VException.h"
 #include "foundation/VRWLock.h"
 #include "midi/MidiManager.h"
@@ -183,6 +185,7 @@ void CVHighLevel::shutdown() {
     if (stage() >= kStageShutDown)
         return;
     engineGoing_.store(true); // log lines from other threads stop reaching the engine
+    keyRecorder_.reset();
     engine().globals().setActionExecutedListener(nullptr);
     actionsExecuted_.discardPending(); // translators it holds go before their engine
     eventQueue_->stop();
@@ -247,6 +250,10 @@ bool CVHighLevel::midiActionsNamePorts() {
     return !anyMidiAction;
 }
 
+VString CVHighLevel::property(VString TProjectProperties::*field) {
+    return stage() >= kStageShutDown ? VString() : projectFile().properties().*field;
+}
+
 void CVHighLevel::setProperty(VString TProjectProperties::*field, const VString& text) {
     if (stage() >= kStageShutDown)
         return;
@@ -303,6 +310,27 @@ VString CVHighLevel::askUserForFile(const Platform::Dialogs::FileChoice& choice)
 void CVHighLevel::bringToFront() {
     if (eventQueue_->isEventTypeEnabled(TMBEventQueue::kToFront))
         eventQueue_->post(TMBEventQueue::kToFront, 0, 0, 0, 0);
+}
+
+bool CVHighLevel::startKeyRecording(int64_t action) {
+    keyRecorder_.reset();
+    TPresetHandler& presets = engine().presetHandler();
+    {
+        Vorn::ReadLockGuard guard(presets.presetLock());
+        if (!dynamic_cast<TTransKeyAction*>(
+                Vorn::HandleRegistry::instance().find<TTransAction>(action)))
+            return false;
+    }
+    auto recorder = std::make_unique<KeystrokeRecorder>(presets, *eventQueue_, action);
+    if (!recorder->start())
+        return false;
+    keyRecorder_ = std::move(recorder);
+    return true;
+}
+
+void CVHighLevel::stopKeyRecording(int64_t action) {
+    if (keyRecorder_ && keyRecorder_->action() == action)
+        keyRecorder_.reset();
 }
 
 // ---- logging ---------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "foundation/VString.h"
 #include "host/ActionExecutedReporter.h"
+#include "host/KeystrokeRecorder.h"
 #include "host/TMBEventQueue.h"
 #include "midi/MidiSystemFactory.h"
 #include "platform/MidiSystem.h"
@@ -69,9 +70,10 @@ public:
     Vorn::VString version() const;
 
     // The project: started since it was opened; its MIDI actions name ports (or it has none);
-    // the project properties' texts, each changed only when it differs.
+    // the project properties' texts (empty once shut down), each changed only when it differs.
     bool isProjectStarted() const { return projectStarted_.load(); }
     bool midiActionsNamePorts();
+    Vorn::VString property(Vorn::VString TProjectProperties::*field);
     void setProperty(Vorn::VString TProjectProperties::*field, const Vorn::VString& text);
     // "true"/"false" for each preset's activity before its name (withActivity), or the names.
     Vorn::VStringList presetList(bool withActivity);
@@ -84,6 +86,12 @@ public:
     Vorn::VString askUserForFile(const Platform::Dialogs::FileChoice& choice);
     // Type 2: asks the front end to raise its own window.
     void bringToFront();
+    // Records the keys typed anywhere into the keystroke action of the handle; one recording
+    // at a time, so a running one ends first. False when the handle names no keystroke action
+    // or the keys cannot be captured.
+    bool startKeyRecording(int64_t action);
+    // Ends the recording of that action, if it is the one being recorded.
+    void stopKeyRecording(int64_t action);
 
     // TCVMaster
     bool initialize() override;
@@ -112,6 +120,7 @@ private:
     std::unique_ptr<MidiSystemFactory> midiPorts_;
     std::unique_ptr<TMBEventQueue> eventQueue_; // 256 KiB: not on the stack of its creator
     ActionExecutedReporter actionsExecuted_{*eventQueue_};
+    std::unique_ptr<KeystrokeRecorder> keyRecorder_; // ends before the engine
     std::mutex pollLock_;
     std::atomic<int> initError_{kInitializationFailed};
     std::atomic<bool> projectStarted_{false};

@@ -272,6 +272,28 @@ TEST_F(ExecuteFixture, AProjectFileIsOpenedByTheMasterAndAFolderOfThatNameIsNot)
     EXPECT_EQ(launcher.launches()[1].workingDirectory, "/home/u/sets");
 }
 
+// Started at once by the front end: a folder given in place of the project's.
+TEST_F(ExecuteFixture, AGivenFolderFindsRelativeNamesAndIsTheWorkingFolder) {
+    Platform::FakeFileSystem files;
+    Platform::FakeProcessLauncher launcher;
+    TestProject project(files, launcher);
+    project.projectFile = "/p/live.crvp";
+    files.setFile("/home/u/my set/next.crvp", "");
+    globals.setProjectOpener(&project);
+
+    EXPECT_TRUE(
+        Tr::TTransExecuteFileAction::startFile("next.crvp", "-x", "/home/u/my set", &globals));
+    EXPECT_TRUE(Tr::TTransExecuteFileAction::startFile("bin/tool", "-a \"b c\"", "/home/u/my set/",
+                                                       &globals));
+    EXPECT_FALSE(Tr::TTransExecuteFileAction::startFile("", "-a", "/home/u", &globals));
+    EXPECT_EQ(project.opened, std::vector<VString>{"/home/u/my set/next.crvp"});
+    ASSERT_EQ(launcher.launches().size(), 1u);
+    EXPECT_EQ(launcher.launches()[0].program, "/home/u/my set/bin/tool");
+    EXPECT_EQ(launcher.launches()[0].arguments, (std::vector<std::string>{"-a", "b c"}));
+    EXPECT_EQ(launcher.launches()[0].workingDirectory, "/home/u/my set/");
+    EXPECT_EQ(logLines().back(), "Error parsing filename ' and parameters '-a''");
+}
+
 TEST_F(ExecuteFixture, OfflineItIsReportedAndNothingStartsOrOpens) {
     Platform::FakeFileSystem files;
     Platform::FakeProcessLauncher launcher;

@@ -27,42 +27,6 @@ using namespace Tr::Jni;
 
 namespace {
 
-jlong typedInit(JNIEnv* env, jint preset, jint translator, jboolean incoming, int type) {
-    return withFacade(env, jlong(0), [&](CVHighLevel& facade) {
-        return jlong(
-            projectEditor(facade).actionHandle(preset, translator, isTrue(incoming), type));
-    });
-}
-
-// read(action) for an action handle naming an action of class T.
-template <class T, class Result, class Read>
-Result withAction(JNIEnv* env, jlong handle, Result neutral, Read read) {
-    return withFacade(env, neutral, [&](CVHighLevel& facade) {
-        return withHandle<TTransAction>(facade, handle, neutral, [&](TTransAction& action) {
-            T* typed = dynamic_cast<T*>(&action);
-            return typed ? read(*typed) : neutral;
-        });
-    });
-}
-
-template <class Read> jstring actionText(JNIEnv* env, jlong handle, Read read) {
-    return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
-        const VString text = withHandle<TTransAction>(facade, handle, VString(), read);
-        return toJava(env, text);
-    });
-}
-
-template <class Read> jstring timerText(JNIEnv* env, jlong handle, Read read) {
-    return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
-        const VString text =
-            withHandle<TTransAction>(facade, handle, VString(), [&](TTransAction& action) {
-                auto* timer = dynamic_cast<Tr::TTransTimerAction*>(&action);
-                return timer ? read(*timer) : VString();
-            });
-        return toJava(env, text);
-    });
-}
-
 template <class Read> jstring translatorText(JNIEnv* env, jlong handle, Read read) {
     return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
         return toJava(env, withHandle<TTransMsg>(facade, handle, VString(), read));
@@ -121,38 +85,38 @@ JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_TTransMsg_nGetRulesDisplayString(
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransAction_nInit(JNIEnv* env, jclass, jint preset,
                                                                 jint translator,
                                                                 jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, 0);
+    return actionHandle(env, preset, translator, incoming, 0);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransTimerAction_nInit(JNIEnv* env, jclass,
                                                                      jint preset, jint translator,
                                                                      jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, Tr::kTypeTimer);
+    return actionHandle(env, preset, translator, incoming, Tr::kTypeTimer);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransChangePresetAction_nInit(JNIEnv* env, jclass,
                                                                             jint preset,
                                                                             jint translator,
                                                                             jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, Tr::kTypePresetChange);
+    return actionHandle(env, preset, translator, incoming, Tr::kTypePresetChange);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransSpecialAction_nInit(JNIEnv* env, jclass,
                                                                        jint preset, jint translator,
                                                                        jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, Tr::kTypeEnable);
+    return actionHandle(env, preset, translator, incoming, Tr::kTypeEnable);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransNoneAction_nInit(JNIEnv* env, jclass,
                                                                     jint preset, jint translator,
                                                                     jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, Tr::kTypeNone);
+    return actionHandle(env, preset, translator, incoming, Tr::kTypeNone);
 }
 
 JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_TTransUnknownAction_nInit(JNIEnv* env, jclass,
                                                                        jint preset, jint translator,
                                                                        jboolean incoming) {
-    return typedInit(env, preset, translator, incoming, 0);
+    return actionHandle(env, preset, translator, incoming, 0);
 }
 
 JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_TTransAction_nGetActionDelayType(JNIEnv* env, jclass,
@@ -207,10 +171,8 @@ JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_TTransChangePresetAction__1_1getType
 
 JNIEXPORT jstring JNICALL
 Java_com_vorn_cv_jni_TTransChangePresetAction__1_1getPresetName(JNIEnv* env, jclass, jlong handle) {
-    return actionText(env, handle, [](TTransAction& a) {
-        auto* change = dynamic_cast<Tr::TTransPresetChangeAction*>(&a);
-        return change ? change->presetName() : VString();
-    });
+    return actionText<Tr::TTransPresetChangeAction>(
+        env, handle, [](Tr::TTransPresetChangeAction& a) { return a.presetName(); });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_TTransChangePresetAction__1_1isVar(JNIEnv* env,
@@ -237,7 +199,8 @@ JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_TTransSpecialAction__1_1getType(JNIE
 
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_TTransTimerAction__1_1getName(JNIEnv* env, jclass,
                                                                              jlong handle) {
-    return timerText(env, handle, [](Tr::TTransTimerAction& t) { return t.timerName(); });
+    return actionText<Tr::TTransTimerAction>(
+        env, handle, [](Tr::TTransTimerAction& t) { return t.timerName(); });
 }
 
 JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_TTransTimerAction__1_1getType(JNIEnv* env, jclass,
@@ -249,23 +212,24 @@ JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_TTransTimerAction__1_1getType(JNIEnv
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_TTransTimerAction__1_1getInitialDelay(JNIEnv* env,
                                                                                      jclass,
                                                                                      jlong handle) {
-    return timerText(env, handle,
-                     [](Tr::TTransTimerAction& t) { return t.initialDelay().toString(); });
+    return actionText<Tr::TTransTimerAction>(
+        env, handle, [](Tr::TTransTimerAction& t) { return t.initialDelay().toString(); });
 }
 
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_TTransTimerAction__1_1getDelay(JNIEnv* env, jclass,
                                                                               jlong handle) {
-    return timerText(env, handle, [](Tr::TTransTimerAction& t) { return t.period().toString(); });
+    return actionText<Tr::TTransTimerAction>(
+        env, handle, [](Tr::TTransTimerAction& t) { return t.period().toString(); });
 }
 
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_TTransTimerAction__1_1getRepetitions(JNIEnv* env,
                                                                                     jclass,
                                                                                     jlong handle) {
-    return timerText(env, handle,
-                     [](Tr::TTransTimerAction& t) { return t.repeatCount().toString(); });
+    return actionText<Tr::TTransTimerAction>(
+        env, handle, [](Tr::TTransTimerAction& t) { return t.repeatCount().toString(); });
 }
 
 JNIEXPORT jstring JNICALL
 Java_com_vorn_cv_jni_TTransUnknownAction__1_1getExportString(JNIEnv* env, jclass, jlong handle) {
-    return actionText(env, handle, [](TTransAction& a) { return a.toString(); });
+    return actionText<TTransAction>(env, handle, [](TTransAction& a) { return a.toString(); });
 }

@@ -18,11 +18,8 @@ namespace {
 constexpr int kProjectFileVersion = 2;
 
 jstring property(JNIEnv* env, VString TProjectProperties::*field) {
-    return withFacade(env, jstring(nullptr), [&](CVHighLevel& facade) {
-        if (facade.stage() >= CVHighLevel::kStageShutDown)
-            return toJava(env, VString());
-        return toJava(env, facade.projectFile().properties().*field);
-    });
+    return withFacade(env, jstring(nullptr),
+                      [&](CVHighLevel& facade) { return toJava(env, facade.property(field)); });
 }
 
 void setProperty(JNIEnv* env, VString TProjectProperties::*field, jstring text) {

@@ -5,6 +5,8 @@
 #include "com_vorn_cv_jni_screens_ScreenControl.h"
 #include "com_vorn_cv_jni_screens_ScreenManager.h"
 
+#include "engine/ActionTypes.h"
+#include "host/jni/HandleCall.h"
 #include "host/jni/JniBoundary.h"
 #include "host/jni/JniText.h"
 
@@ -44,7 +46,6 @@ JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_screens_ScreenControl_nSetDouble
 JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_screens_ScreenControl_nSetStringParam(JNIEnv*, jclass, jint, jint, jstring) { return JNI_FALSE; }
 JNIEXPORT jboolean JNICALL Java_com_vorn_cv_jni_screens_ScreenControl_nApplyXMLString(JNIEnv*, jclass, jint, jstring, jboolean, jboolean, jboolean, jboolean) { return JNI_FALSE; }
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_screens_ScreenControl_nFireChangeEvent(JNIEnv*, jclass, jint) { }
-JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_screens_ScreenAction_nGetInstance(JNIEnv*, jclass, jint, jint, jboolean) { return 0; }
 JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_screens_ScreenAction_nGetType(JNIEnv*, jclass, jlong) { return 0; }
 JNIEXPORT jint JNICALL Java_com_vorn_cv_jni_screens_ScreenAction_nGetControlParam(JNIEnv*, jclass, jlong) { return 0; }
 JNIEXPORT jstring JNICALL Java_com_vorn_cv_jni_screens_ScreenAction_nGetScreenName(JNIEnv* env, jclass, jlong) { return env->NewStringUTF(""); }
@@ -58,3 +59,12 @@ JNIEXPORT void JNICALL Java_com_vorn_cv_jni_screens_ScreenAction_nCreateHideTran
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_screens_ScreenAction_nCreateSetControlIntValueTranslation(JNIEnv*, jclass, jint, jint, jboolean, jstring, jstring, jint, jint) { }
 JNIEXPORT void JNICALL Java_com_vorn_cv_jni_screens_ScreenAction_nCreateSetControlStrValueTranslation(JNIEnv*, jclass, jint, jint, jboolean, jstring, jstring, jint, jstring) { }
 // clang-format on
+
+// No action has the screen type, so this never gives a handle; the lookup's messages are raised
+// as for every other kind of action.
+JNIEXPORT jlong JNICALL Java_com_vorn_cv_jni_screens_ScreenAction_nGetInstance(JNIEnv* env, jclass,
+                                                                               jint preset,
+                                                                               jint translator,
+                                                                               jboolean incoming) {
+    return Tr::Jni::actionHandle(env, preset, translator, incoming, Tr::kTypeScreen);
+}

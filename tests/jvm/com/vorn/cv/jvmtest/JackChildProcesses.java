@@ -106,7 +106,7 @@ final class JackChildProcesses {
     }
 
     /** The lines a process prints, read as they come. */
-    private static LinkedBlockingQueue<String> linesOf(Process process) {
+    static LinkedBlockingQueue<String> linesOf(Process process) {
         LinkedBlockingQueue<String> lines = new LinkedBlockingQueue<>();
         Thread reader = new Thread(() -> {
             try (BufferedReader in = new BufferedReader(
@@ -122,7 +122,7 @@ final class JackChildProcesses {
         return lines;
     }
 
-    private static void awaitLine(LinkedBlockingQueue<String> lines, String wanted, int seconds)
+    static void awaitLine(LinkedBlockingQueue<String> lines, String wanted, int seconds)
             throws InterruptedException {
         long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(seconds);
         StringBuilder seen = new StringBuilder();
