@@ -23,7 +23,10 @@ namespace {
 
 constexpr int kMaxPorts = 64;          // open ports of each direction
 constexpr size_t kRingBytes = 1 << 16; // sends from other threads waiting for the next cycle
-constexpr int kStageEvents = 2048;     // events one output writes in one cycle
+// events one output writes in one cycle: more than a JACK port buffer holds of short messages
+// (about 2,700 in 32 KB), so that buffer, not the stage, is what limits a burst (a peer that
+// missed a period sends two periods at once)
+constexpr int kStageEvents = 4096;
 constexpr size_t kStageBytes = 1 << 16;
 constexpr int kLinkRetryMillis = 20; // connecting to a peer that is not active yet
 
