@@ -43,13 +43,14 @@ template <class Listener>
 bool MsgCaptureManager::remove(std::vector<Listener*>& list, Listener* listener) {
     std::unique_lock<std::mutex> hold(lock_);
     const auto found = std::find(list.begin(), list.end(), listener);
-    if (found == list.end())
-        return false;
-    list.erase(found);
-    // The capture thread may be inside the listener; from that thread itself it is not.
+    const bool listed = found != list.end();
+    if (listed)
+        list.erase(found);
+    // The capture thread may be inside the listener, even one that removed itself there; from
+    // that thread itself it is not.
     if (dispatchThread_ != std::this_thread::get_id())
         idle_.wait(hold, [this] { return dispatching_ == 0; });
-    return true;
+    return listed;
 }
 
 void MsgCaptureManager::addKeyListener(MsgCapture_KeyListener* listener) {
@@ -76,6 +77,11 @@ void MsgCaptureManager::addMouseListener(MsgCapture_MouseListener* listener) {
 
 bool MsgCaptureManager::removeMouseListener(MsgCapture_MouseListener* listener) {
     return remove(mouseListeners_, listener);
+}
+
+bool MsgCaptureManager::hasMouseListeners() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return !mouseListeners_.empty();
 }
 
 bool MsgCaptureManager::startWatching(int kind) {

@@ -43,8 +43,9 @@ public:
 // stopWatching(kind) after removing the last one.
 //
 // Threads: listeners are called on the capture thread, the last added first, from a snapshot of
-// the list; adding and removing work from any thread, and a removal waits for a listener call
-// that is running on another thread.
+// the list; adding and removing work from any thread, and a removal from another thread than the
+// capture thread waits for the listener calls running there, also when the listener had left
+// the list already (from inside one of its calls): once it returns, the listener may go.
 class MsgCaptureManager : private Platform::GlobalInputCapture::Receiver {
 public:
     static MsgCaptureManager& instance();
@@ -55,6 +56,7 @@ public:
     bool hasKeyListeners();
     void addMouseListener(MsgCapture_MouseListener* listener);
     bool removeMouseListener(MsgCapture_MouseListener* listener);
+    bool hasMouseListeners();
 
     bool startWatching(int kind);
     void stopWatching(int kind);

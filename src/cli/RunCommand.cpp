@@ -2,13 +2,17 @@
 #include "cli/EventPrinter.h"
 #include "foundation/AutoDelete.h"
 #include "foundation/ErrorMessages.h"
+#include "host/ReceivedCommandLines.h"
 #include "host/TMBEventQueue.h"
+#include "host/VSingleInstance.h"
 #include "midi/MIDIAliasManager.h"
 #include "midi/MIDIRouter.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiSystemFactory.h"
+#include "platform/ProgramPath.h"
 #include "platform/SerialLine.h"
 #include "platform/StopSignals.h"
+#include "platform/ThreadControl.h"
 #include "platform/linux/HeadlessDialogs.h"
 #include "platform/linux/SystemMidiChoice.h"
 #include "platform/linux/VirtualMidiChoice.h"
@@ -18,7 +22,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +40,9 @@ const char* const usage =
     "Opens the project (without PROJECT, the one the settings name), opens the MIDI ports its\n"
     "aliases name and translates live until interrupted (Ctrl-C or SIGTERM). Log lines go to\n"
     "standard output.\n"
+    "\n"
+    "One run per installed program: while one runs, a second 'corvane run' hands its project\n"
+    "and parameters to it (which opens that project) and ends. --multiinstance runs another.\n"
     "\n"
     "Options:\n"
     "  --midi BACKEND  the system MIDI ports: jack, alsa, or auto (JACK when a server\n"
@@ -123,6 +133,23 @@ int parseRunArguments(int argc, char** argv, RunOptions& options) {
                      unknown.get(0).c_str());
         return kExitUsage;
     }
+    // A later run may hand these over to one started elsewhere: file names must not depend on
+    // the folder they were given in.
+    const auto absolute = [](const std::string& path) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(path, error);
+        return error ? path : full.lexically_normal().string();
+    };
+    if (!options.project.empty())
+        options.project = absolute(options.project);
+    for (int i = 0; i + 1 < options.parameters.count(); ++i) {
+        const char* word = options.parameters.get(i).c_str();
+        if (isOption(word, "project") || isOption(word, "addproject") ||
+            isOption(word, "settings")) {
+            options.parameters.set(i + 1, absolute(options.parameters.get(i + 1).c_str()).c_str());
+            ++i;
+        }
+    }
     return -1;
 }
 
@@ -172,7 +199,63 @@ void aliasParameters(const Vorn::VStringList& parameters, Vorn::VStringList& ear
     early.addAll(words); // nothing: run refuses unknown words before it starts
 }
 
-int runProject(const RunOptions& options) {
+// The engine's command line of the options: the project as its "project" parameter, then the
+// rest in order.
+Vorn::VStringList engineCommandLine(const RunOptions& options) {
+    Vorn::VStringList arguments;
+    if (!options.project.empty()) {
+        arguments.add("-project");
+        arguments.add(options.project.c_str());
+    }
+    arguments.addAll(options.parameters);
+    return arguments;
+}
+
+// Hands the command line to a run of the same program that is going already: the exit status
+// then, else -1, and this process takes the command lines of later runs into received.
+int handOverToRunningInstance(const RunOptions& options, Tr::ReceivedCommandLines& received) {
+    const Vorn::VStringList arguments = engineCommandLine(options);
+    const Vorn::VString instance = Vorn::VSingleInstance::instanceName(
+        Tr::TCVMaster::kProductName, Platform::executablePath().c_str());
+    Vorn::VSingleInstance::HandOver handOver;
+    if (Vorn::VSingleInstance::oneInstance(arguments, instance, &received, "multiinstance",
+                                           &handOver) == 0)
+        return -1;
+    if (handOver != Vorn::VSingleInstance::HandOver::kSent) {
+        std::fprintf(stderr, "corvane: another 'corvane run' of this program is running, but it "
+                             "did not take the command line; --multiinstance runs another\n");
+        return kExitFailure;
+    }
+    std::printf("Handed over to the 'corvane run' of this program that is running: %s\n",
+                arguments.getText(" ").c_str());
+    return kExitSuccess;
+}
+
+// Applies the command lines later runs hand over, one at a time on this thread, until a stop
+// request comes.
+void serveUntilStopped(Tr::TCVMaster& master, Tr::ReceivedCommandLines& received) {
+    std::thread stopWaiter([&received] {
+        Platform::systemThreadControl().setCurrentThreadName("corvane stop");
+        Platform::waitForStopSignal();
+        received.close();
+    });
+    while (std::optional<Vorn::VStringList> arguments = received.next()) {
+        if (arguments->isEmpty()) {
+            master.log("Another run started, without a project or parameters.",
+                       Tr::TMasterLog::kNormal);
+            continue;
+        }
+        master.log("Another run handed over: " + arguments->getText(" "), Tr::TMasterLog::kNormal);
+        try {
+            master.applyCommandLine(*arguments);
+        } catch (const std::exception& error) {
+            master.log(error.what(), Tr::TMasterLog::kError); // this run goes on
+        }
+    }
+    stopWaiter.join();
+}
+
+int runProject(const RunOptions& options, Tr::ReceivedCommandLines& received) {
     std::string backendLine;
     const std::unique_ptr<Platform::MidiSystem> system =
         Platform::createSystemMidi(options.midi, "Corvane", backendLine);
@@ -234,7 +317,7 @@ int runProject(const RunOptions& options) {
         master.parseCommandLine(late);
     }
     if (opened)
-        Platform::waitForStopSignal();
+        serveUntilStopped(master, received);
     // Stopping in the master's order: the queue lets go of the engine before it goes.
     queue.stop();
     master.shutdown();
@@ -250,7 +333,12 @@ int runRun(int argc, char** argv) {
         return parsed;
     // Before any thread starts, so that every thread leaves the stop requests to this one.
     Platform::blockStopSignals();
-    const int status = runProject(options);
+    Tr::ReceivedCommandLines received;
+    int status = handOverToRunningInstance(options, received);
+    if (status < 0)
+        status = runProject(options, received);
+    // Later runs are turned away before their listener goes.
+    Vorn::VSingleInstance::disable();
     // The process-wide parts (timer thread, device registry) end before the program does.
     Vorn::deleteAllAutoDelete();
     return status;

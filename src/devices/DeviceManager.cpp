@@ -3,6 +3,7 @@
 #include "devices/Device.h"
 #include "devices/DeviceAlias.h"
 #include "foundation/ErrorMessages.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/TIniFile.h"
 #include "foundation/XmlElement.h"
 
@@ -33,6 +34,7 @@ DeviceManager::DeviceManager(const Vorn::VString& kindName, const Vorn::VString&
 
 DeviceManager::~DeviceManager() {
     refreshTimer_.stop();
+    Vorn::HandleRegistry::instance().forget(this); // the host's id of it now finds nothing
 }
 
 int DeviceManager::count() const {
@@ -106,11 +108,16 @@ void DeviceManager::deactivate() {
 }
 
 void DeviceManager::refresh() {
-    enumerate();
-    refreshed_ = true;
-    for (Device* device : devicesCopy())
-        if (device->isAlias() && !device->isDestroyed())
-            static_cast<DeviceAlias*>(device)->followTarget();
+    {
+        // The host may look before the background activation is done: two enumerations at
+        // once would both add a port that neither found.
+        std::lock_guard<std::recursive_mutex> hold(refreshLock_);
+        enumerate();
+        refreshed_ = true;
+        for (Device* device : devicesCopy())
+            if (device->isAlias() && !device->isDestroyed())
+                static_cast<DeviceAlias*>(device)->followTarget();
+    }
     for (Listener* listener : listenersCopy())
         listener->managerNotification(this, kListRefreshed);
 }

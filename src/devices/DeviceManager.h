@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Tr {
@@ -68,7 +69,7 @@ public:
     void deactivate();
     bool isActive() const { return active_; }
     // Enumerates the kind's devices now, then lets every alias follow its device and tells the
-    // listeners that the list was refreshed.
+    // listeners that the list was refreshed. One thread at a time enumerates.
     void refresh();
     bool wasRefreshed() const { return refreshed_; }
 
@@ -103,6 +104,7 @@ private:
     const Vorn::VString kindName_;
     const Vorn::VString typeName_;
     mutable Vorn::VLock lock_;
+    std::recursive_mutex refreshLock_; // one refresh at a time; a listener may refresh again
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<Listener*> listeners_;
     std::vector<Vorn::VString> unreadableConfig_; // configuration entries that did not read

@@ -79,13 +79,18 @@ void SerialPortAction::setPortName(const VString& name) {
     updatePortUse();
 }
 
+VString SerialPortAction::portName() const {
+    const Device* named = device_.load();
+    return named ? named->name() : portName_;
+}
+
 Device* SerialPortAction::device() {
     Device* device = device_.load();
     if (device && device->isDestroyed()) {
         // The manager keeps a deleted device, so the pointer stays valid; a device of the same
         // name made since takes its place.
         SerialPortManager* ports = SerialPortManager::registered();
-        Device* again = ports ? ports->find(portName_) : nullptr;
+        Device* again = ports ? ports->find(device->name()) : nullptr;
         if (again)
             device_.compare_exchange_strong(device, again);
         return again;
@@ -119,16 +124,17 @@ void SerialPortAction::assign(const TTransAction& other) {
     if (const auto* serial = dynamic_cast<const SerialPortAction*>(&other)) {
         description_ = serial->description_;
         setData(serial->dataType_, serial->dataText_);
-        setPortName(serial->portName_);
+        setPortName(serial->portName());
     }
 }
 
 VString SerialPortAction::getDescription() const {
     VString text = "Serial: ";
     text += dataText_.isEmpty() ? VString("(none)") : dataText_;
-    if (portName_.isEmpty())
+    const VString port = portName();
+    if (port.isEmpty())
         return text + " [no port]";
-    return text + (isIncoming() ? " from " : " to ") + portName_;
+    return text + (isIncoming() ? " from " : " to ") + port;
 }
 
 VString SerialPortAction::toString() const {
@@ -153,8 +159,8 @@ bool SerialPortAction::writeElement(Vorn::XmlElement& element) const {
     element.appendChild(std::move(message));
     if (!description_.isEmpty())
         element.addTextChild("Description", description_);
-    if (!portName_.isEmpty())
-        element.addTextChild("PortAlias", portName_);
+    if (const VString port = portName(); !port.isEmpty())
+        element.addTextChild("PortAlias", port);
     return true;
 }
 
@@ -276,7 +282,7 @@ bool SerialPortAction::execute(TTransContext& context) {
     }
     SerialPort* port = resolvedPort();
     VString failure;
-    if (portName_.isEmpty())
+    if (portName().isEmpty())
         failure = " NOT SENT: no port set";
     else if (!port)
         failure = " NOT SENT: not assigned";

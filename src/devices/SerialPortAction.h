@@ -35,8 +35,9 @@ public:
     const Vorn::VString& description() const { return description_; }
     void setDescription(const Vorn::VString& text) { description_ = text; }
     // The alias (or port) name; an empty name leaves the action without a port. The device is
-    // looked up, an alias of that name made when there is none.
-    const Vorn::VString& portName() const { return portName_; }
+    // looked up, an alias of that name made when there is none. The name is the device's own,
+    // so an alias renamed since is stored and shown under its new name.
+    Vorn::VString portName() const;
     void setPortName(const Vorn::VString& name);
     // The device the action names (null when none), looked up again once it was destroyed.
     Device* device();

@@ -5,6 +5,7 @@
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
 #include "engine/VarOrNumber.h"
+#include "foundation/HandleRegistry.h"
 #include "foundation/VException.h"
 #include "foundation/VRWLock.h"
 #include "foundation/VString.h"
@@ -107,6 +108,9 @@ public:
     // delay when it has none of its own. Fires 8. False when the translator is missing.
     template <class Action, class Configure>
     bool installAction(int preset, int translator, bool incoming, Configure configure);
+    // Changes the action of class Action a host handle names with configure(action) and fires
+    // 8. False when the handle names no such action.
+    template <class Action, class Configure> bool changeAction(int64_t handle, Configure configure);
     // Changes the action of class Action in the slot with change(action) and fires 8; returns
     // what change returns. Neutral when the translator is missing; throws notThatKind when the
     // slot holds another kind of action or none.
@@ -160,6 +164,23 @@ bool TProjectEditor::installAction(int preset, int translator, bool incoming, Co
         }
     }
     handler_.notifyTranslatorChanged(target->preset(), target);
+    return true;
+}
+
+template <class Action, class Configure>
+bool TProjectEditor::changeAction(int64_t handle, Configure configure) {
+    TTransMsg* target = nullptr;
+    {
+        Vorn::WriteLockGuard guard(handler_.presetLock());
+        auto* action =
+            dynamic_cast<Action*>(Vorn::HandleRegistry::instance().find<TTransAction>(handle));
+        if (!action)
+            return false;
+        configure(*action);
+        target = action->owner();
+    }
+    if (target)
+        handler_.notifyTranslatorChanged(target->preset(), target);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "host/CVHighLevel.h"
 
 #include "actions/TTransKeyAction.h"
+#include "devices/SerialDataMonitor.h"
 #include "engine/TPresetHandler.h"
 #include "engine/TTransList.h"
 #include "engine/TTransMsg.h"
@@ -8,9 +9,14 @@
 #include "foundation/HandleRegistry.h"
 #include "foundation/VException.h"
 #include "foundation/VRWLock.h"
+#include "host/FolderIcon.h"
+#include "host/VSingleInstance.h"
 #include "midi/MidiManager.h"
 #include "midi/TTransMidiAction.h"
 #include "platform/ProgramPath.h"
+#include "platform/SerialLine.h"
+#include "platform/ThreadControl.h"
+#include "platform/Tray.h"
 #include "platform/UserFolders.h"
 #include "platform/linux/SystemMidiChoice.h"
 #include "project/TProjectFile.h"
@@ -73,6 +79,7 @@ CVHighLevel* CVHighLevel::getFacade() {
         Options options;
         options.console = stdout;
         options.executablePath = defaultExecutablePath();
+        options.serialLines = &Platform::systemSerialLines();
         // Registered with AutoDelete: deleteFacade destroys it with the other singletons.
         facade.store(new CVHighLevel(options));
     }
@@ -103,6 +110,7 @@ CVHighLevel::CVHighLevel(Options options)
       eventQueue_(std::make_unique<TMBEventQueue>()) {}
 
 CVHighLevel::~CVHighLevel() {
+    stopReceivingCommandLines();
     // The queue goes first: the master's destructor must not post into a queue being freed.
     CVHighLevel::shutdown();
     eventQueue_->stop();
@@ -182,13 +190,18 @@ void CVHighLevel::openSystemMidi() {
 }
 
 void CVHighLevel::shutdown() {
+    // Both post into the queue: they go before it stops.
+    targetCapture_.reset();
+    tray_.reset();
     if (stage() >= kStageShutDown)
         return;
+    stopReceivingCommandLines();
     engineGoing_.store(true); // log lines from other threads stop reaching the engine
     keyRecorder_.reset();
     engine().globals().setActionExecutedListener(nullptr);
     actionsExecuted_.discardPending(); // translators it holds go before their engine
     eventQueue_->stop();
+    Tr::SerialDataMonitor::instance().stop(); // its port goes with the device registry
     TCVMaster::shutdown();
 }
 
@@ -307,9 +320,101 @@ VString CVHighLevel::askUserForFile(const Platform::Dialogs::FileChoice& choice)
     return VString(chosen.c_str());
 }
 
-void CVHighLevel::bringToFront() {
+void CVHighLevel::bringToFront(bool byLaterStart) {
     if (eventQueue_->isEventTypeEnabled(TMBEventQueue::kToFront))
-        eventQueue_->post(TMBEventQueue::kToFront, 0, 0, 0, 0);
+        eventQueue_->post(TMBEventQueue::kToFront, byLaterStart ? 1 : 0, 0, 0, 0);
+}
+
+// ---- one instance ----------------------------------------------------------------------------
+
+bool CVHighLevel::shouldStopBecauseOtherInstanceIsRunning() {
+    // Inside a JVM the running program is the JVM, shared by every Java program: the instance
+    // is named after the program path the front end gave.
+    const VString name = Vorn::VSingleInstance::instanceName(kProductName, executablePath());
+    const int stop = Vorn::VSingleInstance::oneInstance(commandLineArgs(), name,
+                                                        &receivedCommandLines_, "multiinstance");
+    const Vorn::VSingleInstance* instance = Vorn::VSingleInstance::current();
+    if (stop == 0 && instance && instance->isServing() && !commandLineThread_.joinable()) {
+        commandLineThread_ = std::thread([this] {
+            Platform::systemThreadControl().setCurrentThreadName("CV Command Line");
+            while (std::optional<Vorn::VStringList> arguments = receivedCommandLines_.next()) {
+                std::lock_guard hold(hostCallLock());
+                try {
+                    applyReceivedCommandLine(*arguments);
+                } catch (const std::exception& error) {
+                    log(error.what(), TMasterLog::kError); // the next start is served still
+                }
+            }
+        });
+    }
+    return stop == 1;
+}
+
+void CVHighLevel::applyReceivedCommandLine(const Vorn::VStringList& arguments) {
+    if (stage() >= kStageShutDown)
+        return;
+    if (arguments.isEmpty()) {
+        bringToFront(true);
+        return;
+    }
+    if (stage() < 3) {
+        // This process has not read its own command line yet: the later one follows it.
+        Vorn::VStringList joined = commandLineArgs();
+        joined.addAll(arguments);
+        setCommandLineArgs(joined);
+        return;
+    }
+    applyCommandLine(arguments);
+}
+
+void CVHighLevel::stopReceivingCommandLines() {
+    // Called without the host-call lock, which the thread may be waiting for.
+    receivedCommandLines_.close();
+    if (commandLineThread_.joinable() && commandLineThread_.get_id() != std::this_thread::get_id())
+        commandLineThread_.join();
+}
+
+// ---- tray icon, folder icon, target window --------------------------------------------------
+
+bool CVHighLevel::setTrayIcon(bool show) {
+    if (!tray_ && !show)
+        return true;
+    if (!tray_)
+        tray_ = std::make_unique<TrayIconSupport>(
+            Platform::systemTray(), *eventQueue_, applicationName(),
+            [this](const std::string& line) { log(line.c_str(), TMasterLog::kNormal); });
+    return tray_->setVisible(show);
+}
+
+bool CVHighLevel::isTrayIconVisible() {
+    return tray_ && tray_->isVisible();
+}
+
+void CVHighLevel::displayTrayBalloon(const VString& text) {
+    if (tray_)
+        tray_->displayBalloon(text);
+}
+
+bool CVHighLevel::setFolderIcon(const VString& folder, const VString& icon) {
+    return Tr::setFolderIcon(folder, icon, executablePath());
+}
+
+bool CVHighLevel::startTargetCapture(bool pointOnly, bool withText, int id, int context1,
+                                     int context2) {
+    stopTargetCapture();
+    targetCapture_ =
+        std::make_unique<MyTargetWindow>(*eventQueue_, pointOnly, withText, id, context1, context2);
+    if (targetCapture_->start())
+        return true;
+    targetCapture_.reset();
+    return false;
+}
+
+void CVHighLevel::stopTargetCapture() {
+    // cancel() returns once no listener call runs any more: the object may go.
+    if (targetCapture_)
+        targetCapture_->cancel();
+    targetCapture_.reset();
 }
 
 bool CVHighLevel::startKeyRecording(int64_t action) {

@@ -3,7 +3,10 @@
 #include "foundation/VString.h"
 #include "host/ActionExecutedReporter.h"
 #include "host/KeystrokeRecorder.h"
+#include "host/MyTargetWindow.h"
+#include "host/ReceivedCommandLines.h"
 #include "host/TMBEventQueue.h"
+#include "host/TrayIconSupport.h"
 #include "midi/MidiSystemFactory.h"
 #include "platform/MidiSystem.h"
 #include "platform/linux/HeadlessDialogs.h"
@@ -13,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Tr {
 
@@ -24,7 +28,8 @@ namespace Tr {
 // Threads: the front end calls from several threads at once. Host calls reach the facade through
 // CVHighLevel::Access, which serialises them and keeps deleteFacade() waiting until the calls in
 // progress are done; polling the event queue is serialised apart, so the front end keeps polling
-// while a long call (opening a project) runs.
+// while a long call (opening a project) runs. A later start's command line (single instance)
+// is applied on a thread of its own ("CV Command Line"), under the host-call lock.
 class CVHighLevel : public TCVMaster {
 public:
     // The initialisation error code until initialize succeeds.
@@ -84,14 +89,34 @@ public:
     Vorn::VString defaultPresetsDir();
     // The platform's file dialog; empty when cancelled or when none can be shown (logged).
     Vorn::VString askUserForFile(const Platform::Dialogs::FileChoice& choice);
-    // Type 2: asks the front end to raise its own window.
-    void bringToFront();
+    // Type 2: asks the front end to raise its own window; value1 is 1 when a later start of
+    // the program asked for it.
+    void bringToFront(bool byLaterStart = false);
+
+    // Hands the command line to an instance of the same program that runs already and tells
+    // whether this one should stop; else this one takes the command lines of later starts
+    // (unless a "multiinstance" parameter switched that off). The instance is the one of the
+    // executable path given at start-up.
+    bool shouldStopBecauseOtherInstanceIsRunning();
     // Records the keys typed anywhere into the keystroke action of the handle; one recording
     // at a time, so a running one ends first. False when the handle names no keystroke action
     // or the keys cannot be captured.
     bool startKeyRecording(int64_t action);
     // Ends the recording of that action, if it is the one being recorded.
     void stopKeyRecording(int64_t action);
+
+    // The tray icon (TrayIconSupport), made on the first request to show it and kept until
+    // shutdown. Hiding without an icon succeeds; without an icon it is not visible and shows no
+    // balloon.
+    bool setTrayIcon(bool show);
+    bool isTrayIconVisible();
+    void displayTrayBalloon(const Vorn::VString& text);
+    // The folder's icon (FolderIcon.h), a relative icon path beside the program.
+    bool setFolderIcon(const Vorn::VString& folder, const Vorn::VString& icon);
+    // Starts picking a target window (MyTargetWindow), ending a capture that runs; false when
+    // the pointer cannot be captured. Stopping sends no further events.
+    bool startTargetCapture(bool pointOnly, bool withText, int id, int context1, int context2);
+    void stopTargetCapture();
 
     // TCVMaster
     bool initialize() override;
@@ -112,6 +137,9 @@ private:
     static std::mutex& hostCallLock();
     static Vorn::VString defaultExecutablePath();
     void openSystemMidi();
+    // On the command-line thread, under the host-call lock.
+    void applyReceivedCommandLine(const Vorn::VStringList& arguments);
+    void stopReceivingCommandLines();
 
     Platform::HeadlessDialogs dialogs_;
     // The system's MIDI ports (JACK, else the ALSA sequencer), made at initialisation; both
@@ -120,6 +148,8 @@ private:
     std::unique_ptr<MidiSystemFactory> midiPorts_;
     std::unique_ptr<TMBEventQueue> eventQueue_; // 256 KiB: not on the stack of its creator
     ActionExecutedReporter actionsExecuted_{*eventQueue_};
+    std::unique_ptr<TrayIconSupport> tray_;
+    std::unique_ptr<MyTargetWindow> targetCapture_;
     std::unique_ptr<KeystrokeRecorder> keyRecorder_; // ends before the engine
     std::mutex pollLock_;
     std::atomic<int> initError_{kInitializationFailed};
@@ -127,6 +157,8 @@ private:
     std::atomic<bool> engineGoing_{false}; // set as shutdown begins: the engine is about to go
     mutable std::mutex versionLock_;
     Vorn::VString version_;
+    ReceivedCommandLines receivedCommandLines_;
+    std::thread commandLineThread_; // started once this process serves later starts
 };
 
 } // namespace Tr

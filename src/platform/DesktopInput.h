@@ -7,6 +7,7 @@ class KeyInjector;
 class KeyboardLayout;
 class MouseInjector;
 class WindowMessenger;
+class WindowOverlay;
 
 // The desktop services the keystroke and mouse actions use, chosen together.
 struct DesktopInput {
@@ -15,6 +16,7 @@ struct DesktopInput {
     KeyboardLayout* layout;
     MouseInjector* mouse;
     GlobalInputCapture* capture;
+    WindowOverlay* overlay; // the frame shown while a target window is picked
 };
 
 // The real backends (the X server named by DISPLAY, or ones that fail with a clear reason in a

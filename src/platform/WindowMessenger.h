@@ -21,6 +21,11 @@ public:
     virtual ~WindowMessenger() = default;
     // False when no window has this path.
     virtual bool findWindow(const std::string& path, WindowGeometry& geometry) = 0;
+    // The innermost window under the screen point: its rectangle and, when path is not null, its
+    // path (with the window titles below the top level when withText). False when the point is
+    // on no window.
+    virtual bool windowAt(int x, int y, bool withText, std::string* path,
+                          WindowGeometry& geometry) = 0;
     // A key event to the window; modifiers are the engine's modifier bits held for that window.
     virtual bool sendKey(const std::string& path, uint16_t virtualKey, uint16_t scanCode,
                          bool extended, bool release, uint32_t modifiers, std::string& error) = 0;

@@ -179,6 +179,11 @@ void TCVMaster::processCommandLine() {
         stage_ = 3;
 }
 
+void TCVMaster::applyCommandLine(const Vorn::VStringList& arguments) {
+    commandLineArgs_ = arguments;
+    processCommandLine();
+}
+
 void TCVMaster::openDevices(bool withMidi) {
     if (hasCloseParameter() || stage_ >= 5)
         return;
@@ -248,6 +253,12 @@ void TCVMaster::shutdown() {
         midiManager_->close(slot, true, true);
     aliasPorts_.clear();
     deviceTypes_->deactivateAll();
+    // The serial MIDI kind lists devices of the device registry, which the teardown of the
+    // process's singletons may destroy before the master: it goes now, its ports closed above.
+    if (serialMidi_) {
+        midiManager_->removeFactory(serialMidi_.get());
+        serialMidi_.reset();
+    }
     projectFile_.reset();
     engine_.reset();
     startupRecord_.reset();

@@ -197,6 +197,9 @@ public:
     // Set by the host before stage 3: the arguments after the program's name.
     void setCommandLineArgs(const Vorn::VStringList& arguments) { commandLineArgs_ = arguments; }
     const Vorn::VStringList& commandLineArgs() const { return commandLineArgs_; }
+    // Replaces the argument list and applies it as the command-line stage does, also on a
+    // master that runs already (a later start's command line).
+    void applyCommandLine(const Vorn::VStringList& arguments);
     // Whether the command line holds the close parameter (decided once).
     bool hasCloseParameter();
     bool isAutostart();
@@ -281,6 +284,10 @@ public:
     bool isFirstRun() const { return firstRun_; }
     // The settings ask for the short virtual port name prefix.
     bool wantsShortVirtualMidiNames() const { return virtualMidiShortNames_; }
+    // Writes the kind's aliases into the settings file at once, the rest of the file as it is.
+    // Nothing before the settings were read (their aliases would be lost) or without a settings
+    // file.
+    void saveDeviceAliases(const DeviceManager& manager);
 
 protected:
     // What the command line changed, for the steps after its passes.

@@ -188,6 +188,17 @@ bool TCVMaster::saveSettings(bool force) {
     return true;
 }
 
+void TCVMaster::saveDeviceAliases(const DeviceManager& manager) {
+    if (stage() < 4 || !options_.useSettingsFile)
+        return;
+    TIniFile ini(getSettingsFilenameForWriting(), files());
+    if (files().isFile(ini.fileName().c_str()))
+        ini.load();
+    manager.saveAliases(ini);
+    if (!ini.save())
+        reportError("Error writing settings file.");
+}
+
 void TCVMaster::importSettings(const VString& fileName) {
     TIniFile ini(fileName, files());
     if (!ini.load()) {

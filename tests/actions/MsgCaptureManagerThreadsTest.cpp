@@ -53,25 +53,39 @@ TEST(MsgCaptureManager, ListenersHearKeysLastFirstAndMayLeaveWhileCalled) {
 }
 
 // A listener called on the capture thread: removal elsewhere returns only once the call is over,
-// so the listener may be destroyed right after.
+// so the listener may be destroyed right after; also when the listener left the list itself
+// inside the call (a target-window pick ends itself on the click that chose).
 struct Blocking : Tr::MsgCapture_KeyListener {
+    explicit Blocking(bool leavesItself) : leavesItself(leavesItself) {}
     void keyEvent(const CapturedKeyRecord&) override {
+        if (leavesItself)
+            MsgCaptureManager::instance().removeKeyListener(this);
         std::unique_lock<std::mutex> hold(lock);
         inside = true;
         changed.notify_all();
         changed.wait(hold, [this] { return release; });
         inside = false;
     }
+    const bool leavesItself;
     std::mutex lock;
     std::condition_variable changed;
     bool inside = false;
     bool release = false;
 };
 
+void removeWhileCalled(bool leavesItself);
+
 TEST(MsgCaptureManager, RemovalWaitsForACallRunningOnTheCaptureThread) {
+    for (const bool leavesItself : {false, true}) {
+        SCOPED_TRACE(leavesItself ? "left the list itself" : "still listed");
+        removeWhileCalled(leavesItself);
+    }
+}
+
+void removeWhileCalled(bool leavesItself) {
     FakeDesktop desktop;
     MsgCaptureManager& capture = MsgCaptureManager::instance();
-    Blocking listener;
+    Blocking listener(leavesItself);
     capture.addKeyListener(&listener);
     ASSERT_TRUE(capture.startWatching(GlobalInputCapture::kKeys));
     std::thread captureThread([&] { desktop.fake.typeKey({30, false, true, false}); });
@@ -81,7 +95,7 @@ TEST(MsgCaptureManager, RemovalWaitsForACallRunningOnTheCaptureThread) {
     }
     std::atomic<bool> removed{false};
     std::thread remover([&] {
-        capture.removeKeyListener(&listener);
+        EXPECT_EQ(capture.removeKeyListener(&listener), !leavesItself);
         removed = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

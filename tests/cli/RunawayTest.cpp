@@ -26,6 +26,8 @@ TEST(CorvaneRunaway, ASelfRestartingTimerIsReportedOnceAndCtrlCStillEndsTheProgr
         std::filesystem::temp_directory_path() / ("corvane-runaway-" + std::to_string(getpid()));
     std::filesystem::create_directories(config);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // The runs' sockets too: a run of another test never takes this one's command line.
+    ::setenv("XDG_RUNTIME_DIR", config.c_str(), 1);
     const std::vector<std::string> args = {
         CORVANE_PROGRAM, "run", std::string(CORVANE_FIXTURES) + "/run/self-restarting-timer.crvp",
         "--midi", "alsa"};

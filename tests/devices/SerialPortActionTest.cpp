@@ -284,6 +284,21 @@ TEST_F(SerialPortActionTest, ADeletedAliasIsLookedUpAgainByName) {
     EXPECT_FALSE(kind.comA->isOpen());
 }
 
+// The action follows its alias through a rename: sends, shows and stores the new name.
+TEST_F(SerialPortActionTest, ARenamedAliasKeepsItsActions) {
+    Tr::Device* alias = kind.manager->createAlias("Desk", false);
+    kind.manager->assignAlias(alias, kind.comA);
+    SerialPortAction* out = action(false, "ASCII", "r", "desk");
+    alias->setName("Stage");
+    EXPECT_EQ(out->portName(), "Stage");
+    EXPECT_TRUE(execute(out));
+    EXPECT_EQ(log.lines.back(), "Serial: 72 to COMA [Stage]");
+    EXPECT_EQ(out->getDescription(), "Serial: r to Stage");
+    EXPECT_NE(out->toString().indexOf("<PortAlias>Stage</PortAlias>"), -1);
+    EXPECT_EQ(kind.lines.takeWritten("COMA"), (std::vector<uint8_t>{'r'}));
+    translator.reset();
+}
+
 TEST_F(SerialPortActionTest, TranslatorsShareAPortAndTheLastOneClosesIt) {
     Tr::TTransMsgPtr other = Tr::makeTranslator();
     auto first = std::make_unique<SerialPortAction>(true);

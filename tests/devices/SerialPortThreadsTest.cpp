@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -240,6 +242,25 @@ TEST_F(SerialPortThreadsTest, TheReaderClosingItsOwnPortDoesNotWaitForItself) {
     usb->removeListener(&closing);
     ASSERT_TRUE(usb->open(true, false)); // and it opens again
     usb->close(true, false);
+}
+
+// The host's first look at the list may meet the background activation: each port is listed once.
+TEST_F(SerialPortThreadsTest, RefreshesOnSeveralThreadsListEachPortOnce) {
+    for (const char* name : {"ttyS0", "ttyUSB0", "ttyUSB1", "ttyACM0"})
+        lines.addPort(name);
+    for (int round = 0; round < 50; ++round) {
+        Tr::SerialPortManager fresh{lines};
+        std::latch start(3);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t)
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                fresh.refresh();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_EQ(fresh.count(), 4) << "round " << round;
+    }
 }
 
 } // namespace

@@ -96,6 +96,61 @@ TEST_F(X11DesktopInputTest, WindowPathsFindTheirWindowsAndNothingElse) {
     EXPECT_EQ(error, "no window /Nowhere");
 }
 
+TEST_F(X11DesktopInputTest, TheWindowUnderAPointHasThePathThatFindsIt) {
+    Display* d = display.get();
+    const Window root = DefaultRootWindow(d);
+    const Window first = makeWindow(d, root, "Foo", "first", 0, 300);     // x 0-299, y 10-209
+    const Window second = makeWindow(d, root, "Foo", "second", 400, 300); // x 400-699
+    makeWindow(d, first, "Button", "OK", 5, 50);                          // x 5-54
+    makeWindow(d, first, "Button", "Cancel", 60, 50);                     // x 60-109
+    makeWindow(d, second, "Sla/sh", "a|b", 5, 50);                        // x 405-454
+    const Window bare = XCreateSimpleWindow(d, second, 60, 10, 50, 50, 0, 0, 0); // no class
+    XMapWindow(d, bare);
+    // A window-manager frame: the client inside carries WM_STATE, the frame does not.
+    const Window frameWindow = XCreateSimpleWindow(d, root, 0, 300, 300, 200, 0, 0, 0);
+    XMapWindow(d, frameWindow);
+    const Window client = makeWindow(d, frameWindow, "Client", "Doc", 0, 200);
+    const long normalState[2] = {1, 0};
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    XChangeProperty(d, client, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(normalState), 2);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    struct Case {
+        int x, y;
+        const char* withText;
+        const char* withoutText;
+        int width;
+    };
+    const Case cases[] = {
+        {200, 100, "/Foo", "/Foo", 300},
+        {500, 100, "/Foo[1]", "/Foo[1]", 300},
+        {10, 100, "/Foo/Button|OK", "/Foo/Button", 50},
+        {70, 100, "/Foo/Button|Cancel", "/Foo/Button[1]", 50},
+        {410, 100, "/Foo[1]/Sla\\/sh|a\\|b", "/Foo[1]/Sla\\/sh", 50},
+        {470, 30, "/Foo[1]/()", "/Foo[1]/()", 50},
+        {100, 350, "/Client", "/Client", 200}, // in the client
+        {250, 400, "/Client", "/Client", 200}, // on the frame beside it
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::to_string(item.x) + "," + std::to_string(item.y));
+        for (const bool withText : {true, false}) {
+            std::string path;
+            WindowMessenger::WindowGeometry geometry;
+            ASSERT_TRUE(desktop.windows->windowAt(item.x, item.y, withText, &path, geometry));
+            EXPECT_EQ(path, withText ? item.withText : item.withoutText);
+            EXPECT_EQ(geometry.width, item.width);
+            WindowMessenger::WindowGeometry found;
+            ASSERT_TRUE(desktop.windows->findWindow(path, found)) << path;
+            EXPECT_EQ(found.x, geometry.x);
+            EXPECT_EQ(found.y, geometry.y);
+        }
+    }
+    WindowMessenger::WindowGeometry geometry;
+    EXPECT_FALSE(desktop.windows->windowAt(900, 700, true, nullptr, geometry)); // the bare root
+}
+
 struct KeyCounter : Platform::GlobalInputCapture::Receiver {
     void keyCaptured(const Platform::GlobalInputCapture::CapturedKey& key) override {
         if (key.down)

@@ -349,6 +349,23 @@ TEST_F(TProjectEditorTest, HandlesEndWithTheirObjects) {
     EXPECT_EQ(registry.find<TTransMsg>(translatorId), nullptr);
 }
 
+TEST_F(TProjectEditorTest, ChangingByHandleNeedsAnActionOfThatClass) {
+    build({"P"}, 1);
+    editor.createEnableAction(0, 0, false, 1);
+    const int64_t enable = editor.actionHandle(0, 0, false, Tr::kTypeEnable);
+    const int64_t midi = editor.actionHandle(0, 0, true, Tr::kTypeMidi);
+    notifications.fired.clear();
+    const auto setMode = [](Tr::TTransEnableAction& a) { a.setMode(2); };
+    EXPECT_FALSE(editor.changeAction<Tr::TTransEnableAction>(midi, setMode)); // another class
+    EXPECT_FALSE(editor.changeAction<Tr::TTransEnableAction>(0, setMode));
+    EXPECT_TRUE(notifications.fired.empty());
+    EXPECT_TRUE(editor.changeAction<Tr::TTransEnableAction>(enable, setMode));
+    EXPECT_EQ(dynamic_cast<Tr::TTransEnableAction*>(translator(0, 0)->outgoing())->mode(), 2);
+    EXPECT_EQ(notifications.fired, (std::vector<int>{8}));
+    editor.removeAction(0, 0, false);
+    EXPECT_FALSE(editor.changeAction<Tr::TTransEnableAction>(enable, setMode)); // stale
+}
+
 TEST_F(TProjectEditorTest, TimerNamesAndExecution) {
     build({"P", "Q"}, 2);
     editor.createTimerAction(0, 0, "beat", 0, VarOrNumber::number(5), VarOrNumber::number(5),

@@ -1,6 +1,8 @@
 #include "host/CVHighLevel.h"
 
 #include "engine/TPresetHandler.h"
+#include "foundation/VNamedPipe.h"
+#include "host/VSingleInstance.h"
 #include "project/TProjectProperties.h"
 
 #include <atomic>
@@ -20,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The calls of the JVM hammer, through the C++ facade: four threads at once, unserialised by
-// their caller, then deletion while nothing more is in flight.
+// their caller, while later starts hand their command lines over; then deletion while nothing
+// more is in flight.
 TEST(CVHighLevelThreadsTest, FourThreadsCallTheFacadeAtOnceThenItIsDeleted) {
     // A home of its own: the facade reads and writes settings there.
     const fs::path home =
@@ -29,6 +32,7 @@ TEST(CVHighLevelThreadsTest, FourThreadsCallTheFacadeAtOnceThenItIsDeleted) {
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_STATE_HOME");
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     const fs::path project = home / "hammer.crvp";
     std::ofstream(project) << "[Project]\nVersion=2\n[Preset.0]\nName=Hammer\nActive=1\n"
                               "Name0=t\nIncoming0=MID190ppqq\nOutgoing0=MID190ppqq\n"
@@ -41,7 +45,22 @@ TEST(CVHighLevelThreadsTest, FourThreadsCallTheFacadeAtOnceThenItIsDeleted) {
         ASSERT_TRUE(facade->initialize());
         facade->readSettings();
         facade->startDevices();
+        ASSERT_FALSE(facade->shouldStopBecauseOtherInstanceIsRunning());
     }
+    const Vorn::VString pipe = Vorn::VSingleInstance::pipeName(
+        Vorn::VSingleInstance::instanceName(CVHighLevel::kProductName, (home / "corvane").c_str()));
+    std::thread laterStarts([&] {
+        Vorn::VStringList arguments;
+        arguments.add("-project");
+        arguments.add(project.c_str());
+        arguments.add("-verbose");
+        const std::string message = Vorn::VSingleInstance::encodeMessage(arguments);
+        for (int start = 0; start < 20; ++start) {
+            Vorn::VNamedPipe client(pipe);
+            ASSERT_EQ(client.open(), Vorn::VNamedPipe::kOpened);
+            EXPECT_EQ(client.write(message.data(), int(message.size())), int(message.size()));
+        }
+    });
 
     std::atomic<int> opened{0};
     std::vector<std::thread> threads;
@@ -81,7 +100,12 @@ TEST(CVHighLevelThreadsTest, FourThreadsCallTheFacadeAtOnceThenItIsDeleted) {
     }
     for (std::thread& thread : threads)
         thread.join();
+    laterStarts.join();
     EXPECT_GT(opened.load(), 0);
+    const auto verbose = [] { return CVHighLevel::Access()->isVerbose(); };
+    for (int waited = 0; waited < 5000 && !verbose(); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(verbose()) << "a later start's command line";
     {
         CVHighLevel::Access facade;
         EXPECT_EQ(1, facade->engine().presetHandler().presetCount());

@@ -1,15 +1,20 @@
 #include "platform/InstanceChannel.h"
 
+#include "../support/SocketAsOtherUser.h"
 #include "../support/WaitUntil.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -153,8 +158,6 @@ TEST_F(LinuxInstanceChannel, RefusesUnsafeNamesAndForeignFolders) {
         EXPECT_EQ(channel->open(10), Platform::InstanceChannel::kOpenError) << name;
         EXPECT_FALSE(channels.exists(name)) << name;
     }
-    auto tooLong = channels.channel(std::string(200, 'n'));
-    EXPECT_FALSE(tooLong->create());
 
     // A link in place of the folder is not followed.
     std::filesystem::remove_all(folder());
@@ -162,6 +165,52 @@ TEST_F(LinuxInstanceChannel, RefusesUnsafeNamesAndForeignFolders) {
     auto channel = channels.channel("linked");
     EXPECT_FALSE(channel->create());
     unlink(folder().c_str());
+}
+
+// A name too long for a socket address is shortened by a hash of the whole name: such names
+// still reach their own server and stay apart from each other.
+TEST_F(LinuxInstanceChannel, LongNamesAreShortenedByAHashAndStayApart) {
+    const std::string stem(200, 'n');
+    auto first = channels.channel(stem + "1");
+    auto second = channels.channel(stem + "2");
+    ASSERT_TRUE(first->create());
+    ASSERT_TRUE(second->create());
+    EXPECT_TRUE(channels.exists(stem + "1"));
+    EXPECT_FALSE(channels.exists(stem + "3"));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+        EXPECT_LT(entry.path().string().size(), sizeof(sockaddr_un::sun_path));
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
+    for (const char* text : {"one", "two"}) {
+        auto client = channels.channel(stem + (text[1] == 'n' ? "1" : "2"));
+        ASSERT_EQ(client->open(1000), Platform::InstanceChannel::kOpened);
+        EXPECT_EQ(client->write(text, 3), 3);
+    }
+    EXPECT_EQ(readWhole(*first, nullptr), "one");
+    EXPECT_EQ(readWhole(*second, nullptr), "two");
+
+    // A folder that leaves no room even for the hash is refused.
+    const std::string deep = runtime_ + "/" + std::string(100, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    EXPECT_FALSE(channels.channel("x")->create());
+}
+
+TEST_F(LinuxInstanceChannel, AProcessOfAnotherUserCannotDeliverAMessage) {
+    if (!TestSupport::canStartOtherUser())
+        GTEST_SKIP() << "only root can start a child as another user here";
+    auto server = channels.channel("guarded");
+    ASSERT_TRUE(server->create());
+    // The folder's mode keeps it out; past that, the server turns it away.
+    EXPECT_EQ(TestSupport::sendAsOtherUser(folder() + "/guarded", "foreign", false), 0);
+    EXPECT_EQ(TestSupport::sendAsOtherUser(folder() + "/guarded", "foreign", true), 1);
+
+    auto own = channels.channel("guarded");
+    ASSERT_EQ(own->open(1000), Platform::InstanceChannel::kOpened);
+    EXPECT_EQ(own->write("own", 3), 3);
+    EXPECT_EQ(readWhole(*server, nullptr), "own");
 }
 
 } // namespace

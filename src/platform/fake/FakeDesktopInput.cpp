@@ -26,7 +26,7 @@ constexpr char kShiftedDigits[] = ")!@#$%^&*(";
 
 } // namespace
 
-FakeDesktopInput::FakeDesktopInput() : services_{this, this, this, this, this} {}
+FakeDesktopInput::FakeDesktopInput() : services_{this, this, this, this, this, this} {}
 
 std::vector<std::string> FakeDesktopInput::events() const {
     std::lock_guard<std::mutex> hold(lock_);
@@ -144,6 +144,23 @@ bool FakeDesktopInput::findWindow(const std::string& path, WindowGeometry& geome
     return true;
 }
 
+bool FakeDesktopInput::windowAt(int x, int y, bool, std::string* path, WindowGeometry& geometry) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const WindowGeometry* best = nullptr;
+    for (const auto& [name, window] : windows_) {
+        const bool holds = x >= window.x && y >= window.y && x < window.x + window.width &&
+                           y < window.y + window.height;
+        if (holds && (!best || window.width * window.height < best->width * best->height)) {
+            best = &window;
+            if (path)
+                *path = name;
+        }
+    }
+    if (best)
+        geometry = *best;
+    return best != nullptr;
+}
+
 bool FakeDesktopInput::sendKey(const std::string& path, uint16_t virtualKey, uint16_t scanCode,
                                bool extended, bool release, uint32_t modifiers,
                                std::string& error) {
@@ -204,6 +221,21 @@ void FakeDesktopInput::typeKey(const CapturedKey& key) {
         receiver->keyCaptured(key);
 }
 
+FakeDesktopInput::Receiver* FakeDesktopInput::mouseReceiver() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return watching_[kMouse] ? receiver_ : nullptr;
+}
+
+void FakeDesktopInput::movePointer(int x, int y) {
+    if (Receiver* receiver = mouseReceiver())
+        receiver->mouseMove(x, y);
+}
+
+void FakeDesktopInput::pressButton(bool pressed, int button, int x, int y) {
+    if (Receiver* receiver = mouseReceiver())
+        receiver->mouseButton(pressed, button, x, y);
+}
+
 bool FakeDesktopInput::capturing(int kind) const {
     std::lock_guard<std::mutex> hold(lock_);
     return kind >= 0 && kind < 3 && watching_[kind];
@@ -229,6 +261,17 @@ void FakeDesktopInput::stop(int kind) {
     std::lock_guard<std::mutex> hold(lock_);
     if (kind >= kKeys && kind <= kMouse)
         watching_[kind] = false;
+}
+
+bool FakeDesktopInput::show(int x, int y, int width, int height, std::string& error) {
+    return record("overlay " + std::to_string(x) + " " + std::to_string(y) + " " +
+                      std::to_string(width) + " " + std::to_string(height),
+                  error);
+}
+
+void FakeDesktopInput::hide() {
+    std::string error;
+    record("overlay hidden", error);
 }
 
 } // namespace Platform

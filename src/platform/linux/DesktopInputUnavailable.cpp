@@ -4,6 +4,7 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/MouseInjector.h"
 #include "platform/WindowMessenger.h"
+#include "platform/WindowOverlay.h"
 
 namespace Platform {
 
@@ -17,7 +18,8 @@ class UnavailableDesktopInput final : public KeyInjector,
                                       public KeyboardLayout,
                                       public MouseInjector,
                                       public WindowMessenger,
-                                      public GlobalInputCapture {
+                                      public GlobalInputCapture,
+                                      public WindowOverlay {
 public:
     bool sendKey(uint16_t, uint16_t, bool, bool, std::string& error) override {
         return fail(error);
@@ -29,6 +31,7 @@ public:
     bool button(int, bool, std::string& error) override { return fail(error); }
     bool wheel(int, bool, std::string& error) override { return fail(error); }
     bool findWindow(const std::string&, WindowGeometry&) override { return false; }
+    bool windowAt(int, int, bool, std::string*, WindowGeometry&) override { return false; }
     bool sendKey(const std::string&, uint16_t, uint16_t, bool, bool, uint32_t,
                  std::string& error) override {
         return fail(error);
@@ -46,6 +49,9 @@ public:
     bool start(int, Receiver*, std::string& error) override { return fail(error); }
     void stop(int) override {}
 
+    bool show(int, int, int, int, std::string& error) override { return fail(error); }
+    void hide() override {}
+
 private:
     static bool fail(std::string& error) {
         error = kReason;
@@ -57,7 +63,7 @@ private:
 
 DesktopInput& systemDesktopInput() {
     static UnavailableDesktopInput backend;
-    static DesktopInput services{&backend, &backend, &backend, &backend, &backend};
+    static DesktopInput services{&backend, &backend, &backend, &backend, &backend, &backend};
     return services;
 }
 

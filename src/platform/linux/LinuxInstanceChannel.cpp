@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -71,18 +73,46 @@ bool validName(const std::string& name) {
            name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
-// The socket address of a name; false when the name is unusable or the path too long.
+// 64-bit FNV-1a: the same in every process and every build, as a socket name must be.
+uint64_t stableHash(const std::string& text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= uint8_t(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The file name of a channel: the name itself, or, where the path would not fit into a socket
+// address, as much of the name as fits followed by a hash of the whole. Empty when even that
+// does not fit.
+std::string socketFileName(const std::string& name, size_t folderLength) {
+    constexpr size_t kPathRoom = sizeof(sockaddr_un::sun_path) - 1; // the path's ending zero
+    constexpr size_t kHashLength = 1 + 16;                          // "-" and 16 hex digits
+    if (folderLength + 1 + name.size() <= kPathRoom)
+        return name;
+    if (folderLength + 1 + kHashLength + 1 > kPathRoom)
+        return {};
+    const size_t kept = kPathRoom - folderLength - 1 - kHashLength;
+    char hash[kHashLength + 1];
+    std::snprintf(hash, sizeof(hash), "-%016llx",
+                  static_cast<unsigned long long>(stableHash(name)));
+    return name.substr(0, kept) + hash;
+}
+
+// The socket address of a name; false when the name or the folder is unusable.
 bool socketAddress(const std::string& name, sockaddr_un& address, std::string& path) {
     if (!validName(name))
         return false;
     const std::string folder = channelFolder();
     if (folder.empty())
         return false;
-    path = folder + "/" + name;
+    const std::string file = socketFileName(name, folder.size());
+    if (file.empty())
+        return false;
+    path = folder + "/" + file;
     address = sockaddr_un{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path))
-        return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return true;
 }
@@ -106,6 +136,15 @@ bool serverListens(const sockaddr_un& address) {
         return false;
     const int error = tryConnect(probe.get(), address);
     return error == 0 || error == EAGAIN;
+}
+
+// Whether the connected peer runs as this process's user. The folder's mode keeps other users
+// out; one that gets past it (a process that may ignore file modes) is still turned away.
+bool fromOurUser(int fd) {
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof(peer) &&
+           peer.uid == geteuid();
 }
 
 class LinuxInstanceChannel final : public InstanceChannel {
@@ -258,6 +297,10 @@ private:
                 connection_.reset(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
                 if (!connection_.valid())
                     continue;
+                if (!fromOurUser(connection_.get())) {
+                    connection_.reset();
+                    continue;
+                }
             }
             if (!waitReadable(connection_.get()))
                 return 0;

@@ -6,6 +6,7 @@
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11InputCapture.h"
 #include "platform/linux/X11KeyCodes.h"
+#include "platform/linux/X11WindowOverlay.h"
 #include "platform/linux/X11WindowPaths.h"
 
 #include <X11/XKBlib.h>
@@ -185,15 +186,24 @@ public:
         if (!display)
             return false;
         const Window window = findWindowByPath(display, path);
-        XWindowAttributes attributes;
-        if (window == None || !XGetWindowAttributes(display, window, &attributes))
+        return window != None && geometryOf(display, window, geometry);
+    }
+
+    bool windowAt(int x, int y, bool withText, std::string* path,
+                  WindowGeometry& geometry) override {
+        std::string error;
+        Display* display = connect(error);
+        if (!display)
             return false;
-        Window child = None;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &geometry.x,
-                              &geometry.y, &child);
-        geometry.width = attributes.width;
-        geometry.height = attributes.height;
-        return true;
+        const Window window = windowAtPoint(display, x, y);
+        if (window == None)
+            return false;
+        if (path) {
+            *path = pathOfWindow(display, window, withText);
+            if (path->empty())
+                return false;
+        }
+        return geometryOf(display, window, geometry);
     }
 
     bool sendKey(const std::string& path, uint16_t virtualKey, uint16_t scanCode, bool extended,
@@ -275,6 +285,20 @@ private:
         return threadDisplay(error);
     }
 
+    // The window's rectangle on the screen.
+    static bool geometryOf(Display* display, Window window, WindowGeometry& geometry) {
+        X11ErrorTrap trap(display);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return false;
+        Window child = None;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &geometry.x,
+                              &geometry.y, &child);
+        geometry.width = attributes.width;
+        geometry.height = attributes.height;
+        return !trap.failed();
+    }
+
     static bool succeeded(X11ErrorTrap& trap, std::string& error) {
         if (!trap.failed())
             return true;
@@ -328,7 +352,8 @@ private:
 DesktopInput& systemDesktopInput() {
     static X11DesktopInput backend;
     static X11InputCapture capture;
-    static DesktopInput services{&backend, &backend, &backend, &backend, &capture};
+    static X11WindowOverlay overlay;
+    static DesktopInput services{&backend, &backend, &backend, &backend, &capture, &overlay};
     return services;
 }
 

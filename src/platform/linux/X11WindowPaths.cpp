@@ -129,7 +129,8 @@ struct Segment {
 
 Segment segmentOf(Display* display, Window window) {
     Segment segment;
-    segment.className = escape(className(display, window));
+    const std::string name = className(display, window);
+    segment.className = name.empty() ? "()" : escape(name);
     const std::string text = escape(windowName(display, window));
     if (text != segment.className)
         segment.text = text;
@@ -156,6 +157,39 @@ std::string readPart(const std::string& path, size_t& position) {
 
 bool matchesSegment(const Segment& wanted, bool wantsText, const Segment& candidate) {
     return candidate.className == wanted.className && (!wantsText || candidate.text == wanted.text);
+}
+
+Window parentOf(Display* display, Window window) {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return None;
+    if (children)
+        XFree(children);
+    return parent;
+}
+
+// The viewable input-output child of parent under the point (in parent's coordinates), the
+// topmost first; the point becomes relative to the child.
+Window childAt(Display* display, Window parent, int& x, int& y, bool skipOverlay) {
+    const std::vector<Window> children = childrenOf(display, parent);
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, *child, &a) || a.map_state != IsViewable ||
+            a.c_class != InputOutput)
+            continue;
+        const int outer = 2 * a.border_width;
+        if (x < a.x || y < a.y || x >= a.x + a.width + outer || y >= a.y + a.height + outer)
+            continue;
+        if (skipOverlay && className(display, *child) == kOverlayWindowClass)
+            continue;
+        x -= a.x + a.border_width;
+        y -= a.y + a.border_width;
+        return *child;
+    }
+    return None;
 }
 
 } // namespace
@@ -201,6 +235,64 @@ Window findWindowByPath(Display* display, const std::string& path) {
         current = found;
     }
     return trap.failed() ? None : current;
+}
+
+Window windowAtPoint(Display* display, int x, int y) {
+    X11ErrorTrap trap(display); // windows may vanish while they are looked at
+    const Window root = DefaultRootWindow(display);
+    std::vector<Window> chain; // from the root's child down
+    for (Window current = root;;) {
+        const Window child = childAt(display, current, x, y, current == root);
+        if (child == None)
+            break;
+        chain.push_back(child);
+        current = child;
+    }
+    if (chain.empty() || trap.failed())
+        return None;
+    for (const Window window : chain)
+        if (hasWmState(display, window))
+            return chain.back();
+    // On a window-manager frame outside its client; without a window manager the root's child
+    // is the top level itself.
+    const Window client = clientOf(display, chain.front());
+    return client != None ? client : chain.back();
+}
+
+std::string pathOfWindow(Display* display, Window window, bool withText) {
+    X11ErrorTrap trap(display);
+    const Window root = DefaultRootWindow(display);
+    std::vector<Window> lineage; // from the window up to its top level
+    for (Window current = window; current != None && current != root;) {
+        lineage.push_back(current);
+        if (hasWmState(display, current))
+            break;
+        current = parentOf(display, current);
+    }
+    std::string path;
+    Window parent = None;
+    for (auto window = lineage.rbegin(); window != lineage.rend(); ++window) {
+        Segment segment = segmentOf(display, *window);
+        if (parent == None || !withText)
+            segment.text.clear();
+        const bool wantsText = !segment.text.empty();
+        const std::vector<Window> siblings =
+            parent == None ? topLevelWindows(display) : childrenOf(display, parent);
+        int index = 0;
+        for (const Window sibling : siblings) {
+            if (sibling == *window)
+                break;
+            if (matchesSegment(segment, wantsText, segmentOf(display, sibling)))
+                ++index;
+        }
+        path += "/" + segment.className;
+        if (wantsText)
+            path += "|" + segment.text;
+        if (index > 0)
+            path += "[" + std::to_string(index) + "]";
+        parent = *window;
+    }
+    return trap.failed() ? std::string() : path;
 }
 
 } // namespace Platform

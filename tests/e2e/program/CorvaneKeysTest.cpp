@@ -113,6 +113,9 @@ protected:
         ASSERT_TRUE(xvfb.start()) << xvfb.failure();
         ASSERT_TRUE(jack.start()) << "cannot start a private JACK server";
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        std::filesystem::create_directories(config);
+        // The runs' sockets too: a run of another test never takes this one's command line.
+        ::setenv("XDG_RUNTIME_DIR", config.c_str(), 1);
         ::setenv("DISPLAY", xvfb.displayName().c_str(), 1); // for the children only
         display = xvfb.connect();
         ASSERT_TRUE(display);

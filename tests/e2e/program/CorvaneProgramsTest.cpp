@@ -63,6 +63,8 @@ protected:
         fs::create_directories(folder / "x.crvp");
         fs::create_directories(folder / "config");
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        // The runs' sockets too: a run of another test never takes this one's command line.
+        ::setenv("XDG_RUNTIME_DIR", (folder / "config").c_str(), 1);
         ASSERT_TRUE(server.start()) << "cannot start a private JACK server";
     }
     void TearDown() override {

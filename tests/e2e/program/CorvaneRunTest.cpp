@@ -33,6 +33,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.start()) << "cannot start a private JACK server";
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        std::filesystem::create_directories(config);
+        // The runs' sockets too: a run of another test never takes this one's command line.
+        ::setenv("XDG_RUNTIME_DIR", config.c_str(), 1);
     }
     void TearDown() override {
         peer.stop();

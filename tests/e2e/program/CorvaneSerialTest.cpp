@@ -37,6 +37,8 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(folder);
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        // The runs' sockets too: a run of another test never takes this one's command line.
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     }
     void TearDown() override {
         run.stop();

@@ -25,6 +25,9 @@ protected:
         ASSERT_TRUE(server.start());
         // corvane run keeps its settings here, never in the user's folder.
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        std::filesystem::create_directories(config);
+        // The runs' sockets too: a run of another test never takes this one's command line.
+        ::setenv("XDG_RUNTIME_DIR", config.c_str(), 1);
     }
     void TearDown() override {
         for (const std::string& file : files)
