@@ -76,6 +76,7 @@ public:
         callback_->midiInputCycle(cycleMicros_ += 5333);
         for (int i = 0; i < count; ++i)
             callback_->midiInput(data, length, -1);
+        callback_->midiInputCycleEnd();
     }
 
     std::atomic<long> sentBytes{0};

@@ -33,6 +33,7 @@ public:
         first_ = true;
         inner_.midiInputCycle(cycleMicros);
     }
+    void midiInputCycleEnd() override { inner_.midiInputCycleEnd(); }
     void midiInput(const uint8_t* data, int length, int64_t timestampMillis) override {
         const int64_t start = nowNanos();
         inner_.midiInput(data, length, timestampMillis);

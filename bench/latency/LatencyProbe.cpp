@@ -46,25 +46,43 @@ struct Probe {
     std::atomic<bool> receiving{false};
     int64_t origin = -1; // frame of message 0; process thread only
     int64_t sent = 0;
+    // Sends of the run: the run ends with the last, not when the main thread wakes (on a loaded
+    // machine it wakes late, and the answers of what it sent meanwhile found no place).
+    int64_t planned = 0;
     std::atomic<int64_t> sentTotal{0};
     std::vector<int64_t> sendFrame; // per id: frame of the send waiting for its answer, or -1
+    std::vector<uint8_t> answered;  // per id: an answer came since its last send
     std::vector<int32_t> latencies; // frames; sized before the run
+    int64_t lastStart = -1;         // frame of the last cycle; process thread only
 
     // Rate 0: nothing is sent.
     void reset(double rate, double seconds, double sampleRate) {
         framesPerMessage = rate > 0 ? sampleRate / rate : 0;
         origin = -1;
         sent = 0;
+        planned = int64_t(rate * seconds);
         sentTotal.store(0);
         sendFrame.assign(kIds, -1);
-        latencies.assign(size_t(rate * seconds) + 1024, 0);
+        answered.assign(kIds, 0);
+        latencies.assign(size_t(planned), 0);
         received.store(0);
         unmatched.store(0);
+        twice.store(0);
         overflow.store(0);
+        skipped.store(0);
+        xruns.store(0);
     }
     std::atomic<size_t> received{0};
     std::atomic<int64_t> unmatched{0};
+    std::atomic<int64_t> twice{0};    // answers to a send that was answered already
     std::atomic<int64_t> overflow{0}; // sends the output buffer had no room for
+    std::atomic<int64_t> skipped{0};  // periods in which the probe's own cycle did not run
+    std::atomic<int64_t> xruns{0};    // as the server reported them to the probe
+
+    static int xrun(void* arg) {
+        static_cast<Probe*>(arg)->xruns.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
 
     static int process(jack_nframes_t frames, void* arg) {
         static_cast<Probe*>(arg)->cycle(frames);
@@ -73,6 +91,10 @@ struct Probe {
 
     void cycle(jack_nframes_t frames) {
         const int64_t start = jack_last_frame_time(client);
+        if (lastStart >= 0 && start - lastStart > int64_t(frames) &&
+            sending.load(std::memory_order_relaxed))
+            skipped.fetch_add((start - lastStart) / frames - 1, std::memory_order_relaxed);
+        lastStart = start;
         void* input = jack_port_get_buffer(in, frames);
         const uint32_t count =
             receiving.load(std::memory_order_acquire) ? jack_midi_get_event_count(input) : 0;
@@ -88,11 +110,12 @@ struct Probe {
             const int64_t sentAt = sendFrame[size_t(id)];
             const size_t at = received.load(std::memory_order_relaxed);
             if (sentAt < 0 || at >= latencies.size()) {
-                unmatched.fetch_add(1, std::memory_order_relaxed);
+                (answered[size_t(id)] ? twice : unmatched).fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
             latencies[at] = int32_t(start + event.time - sentAt);
             sendFrame[size_t(id)] = -1;
+            answered[size_t(id)] = 1;
             received.store(at + 1, std::memory_order_release);
         }
 
@@ -103,7 +126,7 @@ struct Probe {
         if (origin < 0)
             origin = start;
         // message k is due at origin + k * framesPerMessage
-        while (true) {
+        while (sent < planned) {
             const int64_t due = origin + int64_t(double(sent) * framesPerMessage);
             if (due >= start + frames)
                 break;
@@ -111,9 +134,10 @@ struct Probe {
             const uint8_t message[3] = {uint8_t(0x90 | (id / 127 / 128)), uint8_t(id / 127 % 128),
                                         uint8_t(id % 127 + 1)};
             const jack_nframes_t offset = jack_nframes_t(std::max<int64_t>(0, due - start));
-            if (jack_midi_event_write(output, offset, message, 3) == 0)
+            if (jack_midi_event_write(output, offset, message, 3) == 0) {
                 sendFrame[size_t(id)] = start + offset;
-            else
+                answered[size_t(id)] = 0;
+            } else
                 overflow.fetch_add(1, std::memory_order_relaxed);
             ++sent;
         }
@@ -207,11 +231,19 @@ void measure(Probe& probe, double rate, double seconds, int pid, const std::stri
         std::printf(" %5.0f/%6.2f/%4.2f", frames, frames * 1000.0 / sampleRate, frames / period);
     std::printf("  %8.2f\n", cpu);
     std::fflush(stdout);
-    if (probe.unmatched.load() > 0 || probe.overflow.load() > 0)
+    // what tells a loss in the client from one in the server's scheduling: a cycle the client
+    // missed leaves its output buffer as it was, so the answers of the cycle before come twice
+    if (probe.unmatched.load() > 0 || probe.twice.load() > 0 || probe.overflow.load() > 0 ||
+        probe.skipped.load() > 0 || probe.xruns.load() > 0)
         std::fprintf(stderr,
-                     "latency-probe: %lld answers matched no send, %lld sends found no room\n",
-                     static_cast<long long>(probe.unmatched.load()),
-                     static_cast<long long>(probe.overflow.load()));
+                     "latency-probe: %s at %.0f/s: %lld answers matched no send, %lld came "
+                     "twice, %lld sends found no room; %lld periods without a probe cycle, %lld "
+                     "xruns reported by the server\n",
+                     label.c_str(), rate, static_cast<long long>(probe.unmatched.load()),
+                     static_cast<long long>(probe.twice.load()),
+                     static_cast<long long>(probe.overflow.load()),
+                     static_cast<long long>(probe.skipped.load()),
+                     static_cast<long long>(probe.xruns.load()));
 }
 
 } // namespace
@@ -249,6 +281,7 @@ int main(int argc, char** argv) {
         jack_port_register(probe.client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     probe.in = jack_port_register(probe.client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(probe.client, &Probe::process, &probe);
+    jack_set_xrun_callback(probe.client, &Probe::xrun, &probe);
     if (!probe.out || !probe.in || jack_activate(probe.client) != 0) {
         std::fprintf(stderr, "latency-probe: cannot set up the client\n");
         return 1;

@@ -78,10 +78,14 @@ void TTransEngine::processEvent(TTransEvent& event, uint32_t& flags) {
     processHeldEvent(event, flags);
 }
 
-void TTransEngine::processHeldEvent(TTransEvent& event, uint32_t& flags) {
+void TTransEngine::processHeldEvent(TTransEvent& event, uint32_t& flags,
+                                    TTransStats::Pending* pending) {
     event.globals = globals_.get();
-    walk(event, flags);
-    globals_->stats().countEvent(event.type);
+    walk(event, flags, pending);
+    if (pending)
+        ++pending->events;
+    else
+        globals_->stats().countEvent(event.type);
 }
 
 void TTransEngine::processEventAndNotify(TTransEvent& event) {
@@ -90,7 +94,7 @@ void TTransEngine::processEventAndNotify(TTransEvent& event) {
     globals_->addActivity(flags);
 }
 
-void TTransEngine::walk(TTransEvent& event, uint32_t& flags) {
+void TTransEngine::walk(TTransEvent& event, uint32_t& flags, TTransStats::Pending* pending) {
     if (event.type == kTypeMidi && event.data && event.dataLength > 0) {
         if (event.data[0] == 0xF8)
             flags |= kActivityMidiClock;
@@ -119,11 +123,11 @@ void TTransEngine::walk(TTransEvent& event, uint32_t& flags) {
                 continue;
             event.rerunRequest = 0;
             event.rerun = 0;
-            bool matched = matchTranslator(translator, event, flags);
+            bool matched = matchTranslator(translator, event, flags, pending);
             while (event.rerunRequest) {
                 event.rerunRequest = 0;
                 event.rerun = 1;
-                matched = matchTranslator(translator, event, flags) || matched;
+                matched = matchTranslator(translator, event, flags, pending) || matched;
             }
             if (matched && translator->stop())
                 return;
@@ -131,13 +135,17 @@ void TTransEngine::walk(TTransEvent& event, uint32_t& flags) {
     }
 }
 
-bool TTransEngine::matchTranslator(TTransMsg* translator, TTransEvent& event, uint32_t& flags) {
+bool TTransEngine::matchTranslator(TTransMsg* translator, TTransEvent& event, uint32_t& flags,
+                                   TTransStats::Pending* pending) {
     TTransAction* incoming = translator->incoming();
     if (!translator->isActive() || !incoming || incoming->getType() != event.type ||
         !incoming->matches(event))
         return false;
     TTransStats& stats = globals_->stats();
-    stats.countMatch(event.type);
+    if (pending)
+        ++pending->matches;
+    else
+        stats.countMatch(event.type);
     if (translator->hasRules()) {
         bool ranAway = false;
         const int skip = translator->rules()->execute(event, &ranAway);
@@ -161,7 +169,10 @@ bool TTransEngine::matchTranslator(TTransMsg* translator, TTransEvent& event, ui
         dispatcher_->postOutgoing(context, delay);
     else
         runReportingFailures([&] { translator->executeOutgoing(context, flags); });
-    stats.countOutgoing(event.type);
+    if (pending)
+        ++pending->outgoing;
+    else
+        stats.countOutgoing(event.type);
     return true;
 }
 
@@ -172,7 +183,7 @@ void TTransEngine::midiData(int slot, int64_t timestamp, const uint8_t* data, in
 }
 
 void TTransEngine::midiDataHeld(int slot, int64_t /*timestamp*/, const uint8_t* data, int length,
-                                bool& swallowed) {
+                                bool& swallowed, TTransStats::Pending* pending) {
     if (!data || length <= 0)
         return;
     TTransEvent event;
@@ -185,9 +196,18 @@ void TTransEngine::midiDataHeld(int slot, int64_t /*timestamp*/, const uint8_t* 
     event.realtime = data[0] == 0xF8 || data[0] == 0xFE ? 1 : 0;
     event.outputOriginal = swallowed ? 0 : 1;
     uint32_t flags = 0;
-    processHeldEvent(event, flags);
-    globals_->addActivity(flags);
+    processHeldEvent(event, flags, pending);
+    if (pending)
+        pending->activity |= flags;
+    else
+        globals_->addActivity(flags);
     swallowed = event.outputOriginal == 0;
+}
+
+void TTransEngine::addPending(TTransStats::Pending& pending) {
+    globals_->stats().add(kTypeMidi, pending);
+    globals_->addActivity(pending.activity);
+    pending = TTransStats::Pending{};
 }
 
 void TTransEngine::midiThru() {

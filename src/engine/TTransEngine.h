@@ -4,6 +4,7 @@
 #include "engine/TEventProcessor.h"
 #include "engine/TGlobalTranslateParams.h"
 #include "engine/TProjectRawListener.h"
+#include "engine/TTransStats.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,9 +54,12 @@ public:
     // MIDI input from the MIDI manager, on a MIDI input thread: swallowed becomes true when the
     // last matching translator swallows the message. Null data or length <= 0 is ignored.
     void midiData(int slot, int64_t timestamp, const uint8_t* data, int length, bool& swallowed);
-    // As midiData, for a caller that holds the preset lock shared.
-    void midiDataHeld(int slot, int64_t timestamp, const uint8_t* data, int length,
-                      bool& swallowed);
+    // As midiData, for a caller that holds the preset lock shared. With pending, the statistics
+    // and activity of the message are gathered there, for addPending to add at once.
+    void midiDataHeld(int slot, int64_t timestamp, const uint8_t* data, int length, bool& swallowed,
+                      TTransStats::Pending* pending = nullptr);
+    // Adds what midiDataHeld gathered in pending, and clears it.
+    void addPending(TTransStats::Pending& pending);
     // The MIDI manager forwarded a message along a route.
     void midiThru();
 
@@ -82,9 +86,12 @@ public:
 
 private:
     // processEvent for a caller that holds the preset lock shared.
-    void processHeldEvent(TTransEvent& event, uint32_t& flags);
-    void walk(TTransEvent& event, uint32_t& flags);
-    bool matchTranslator(TTransMsg* translator, TTransEvent& event, uint32_t& flags);
+    // With pending, the counts go there instead of to the statistics.
+    void processHeldEvent(TTransEvent& event, uint32_t& flags,
+                          TTransStats::Pending* pending = nullptr);
+    void walk(TTransEvent& event, uint32_t& flags, TTransStats::Pending* pending);
+    bool matchTranslator(TTransMsg* translator, TTransEvent& event, uint32_t& flags,
+                         TTransStats::Pending* pending);
 
     Options options_;
     std::unique_ptr<TGlobalTranslateParams> globals_;

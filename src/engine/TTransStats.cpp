@@ -19,6 +19,16 @@ int32_t TTransStats::total(Count count) const {
     return static_cast<int32_t>(sum);
 }
 
+void TTransStats::add(int type, const Pending& pending) {
+    Counts& counts = counts_[isTypeCode(type) ? type : kOtherTypes];
+    if (pending.events != 0)
+        counts.events.fetch_add(pending.events, std::memory_order_relaxed);
+    if (pending.matches != 0)
+        counts.matches.fetch_add(pending.matches, std::memory_order_relaxed);
+    if (pending.outgoing != 0)
+        counts.outgoing.fetch_add(pending.outgoing, std::memory_order_relaxed);
+}
+
 void TTransStats::bump(Count count, int type) {
     (counts_[isTypeCode(type) ? type : kOtherTypes].*count).fetch_add(1, std::memory_order_relaxed);
 }

@@ -17,10 +17,22 @@ public:
     TTransStats(const TTransStats&) = delete;
     TTransStats& operator=(const TTransStats&) = delete;
 
+    // Counts of one type gathered by one thread and added at once (the translations of a
+    // real-time input's cycle), with the activity bits they raised.
+    struct Pending {
+        int32_t events = 0;
+        int32_t matches = 0;
+        int32_t outgoing = 0;
+        uint32_t activity = 0;
+    };
+
     void countEvent(int type) { bump(&Counts::events, type); }
     void countMatch(int type) { bump(&Counts::matches, type); }
     // Counted per type of the triggering event.
     void countOutgoing(int eventType) { bump(&Counts::outgoing, eventType); }
+
+    // Adds the counts of pending to type's (the activity bits are the caller's).
+    void add(int type, const Pending& pending);
 
     int32_t events() const { return total(&Counts::events); }
     int32_t matched() const { return total(&Counts::matches); }

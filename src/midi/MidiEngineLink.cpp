@@ -10,6 +10,16 @@ void MidiEngineLink::midiData(int slot, int64_t timestamp, const uint8_t* data, 
     engine_.midiDataHeld(slot, timestamp, data, length, swallowed);
 }
 
+void MidiEngineLink::midiDataInCycle(int slot, int64_t timestamp, const uint8_t* data, int length,
+                                     bool& swallowed, TTransStats::Pending& pending) {
+    engine_.midiDataHeld(slot, timestamp, data, length, swallowed, &pending);
+}
+
+void MidiEngineLink::leaveCycle(TTransStats::Pending& pending) {
+    engine_.addPending(pending);
+    leave();
+}
+
 void MidiEngineLink::enter() {
     engine_.presetHandler().presetLock().lockRead();
 }

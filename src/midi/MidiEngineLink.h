@@ -19,6 +19,9 @@ public:
     void enter() override;
     bool tryEnter() override;
     void leave() override;
+    void midiDataInCycle(int slot, int64_t timestamp, const uint8_t* data, int length,
+                         bool& swallowed, TTransStats::Pending& pending) override;
+    void leaveCycle(TTransStats::Pending& pending) override;
     void midiThru(int slot, int64_t timestamp, const uint8_t* data, int length) override;
 
 private:

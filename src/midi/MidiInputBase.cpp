@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorMessages.h"
 #include "foundation/SystemClock.h"
+#include "midi/MidiInputHandoff.h"
 
 namespace Tr {
 
@@ -9,6 +10,8 @@ MidiInputBase::DataListener::~DataListener() = default;
 
 MidiInputBase::MidiInputBase(MidiDeviceFactory* factory, const MidiDeviceDescriptor& descriptor)
     : MidiDeviceBase(factory, descriptor) {}
+
+MidiInputBase::~MidiInputBase() = default;
 
 int64_t MidiInputBase::currentTimestamp() const {
     return Vorn::systemMillis() - openTime_.load(std::memory_order_relaxed);
@@ -89,6 +92,11 @@ void MidiInputBase::stopHandoff() {
 void MidiInputBase::beginInputCycle() {
     if (handoff_)
         handoff_->beginCycle();
+}
+
+void MidiInputBase::endInputCycle() {
+    if (handoff_)
+        handoff_->endCycle();
 }
 
 void MidiInputBase::resetInputState() {

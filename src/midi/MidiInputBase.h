@@ -2,7 +2,6 @@
 
 #include "midi/InvalidEventReport.h"
 #include "midi/MidiDeviceBase.h"
-#include "midi/MidiInputHandoff.h"
 #include "midi/MidiStreamParser.h"
 
 #include <atomic>
@@ -10,6 +9,8 @@
 #include <memory>
 
 namespace Tr {
+
+class MidiInputHandoff;
 
 // An input device: complete messages with a time stamp (ms since the device was opened) go to
 // one data listener. Byte-stream and block kinds feed what they receive through the shared
@@ -32,9 +33,21 @@ public:
             midiData(input, timestamp, data, length);
             return true;
         }
+        // For real-time input in cycles (see MidiInputHandoff): tryEnterCycle takes at once what
+        // every delivery of the cycle needs, so that each message need not take it again (false
+        // when someone else holds it: nothing is held then); tryMidiDataInCycle delivers one
+        // message of the cycle as tryMidiData does, and leaveCycle gives back what
+        // tryEnterCycle took. By default nothing is held and each message is tried on its own.
+        virtual bool tryEnterCycle(MidiInputBase* /*input*/) { return true; }
+        virtual bool tryMidiDataInCycle(MidiInputBase* input, int64_t timestamp,
+                                        const uint8_t* data, int length) {
+            return tryMidiData(input, timestamp, data, length);
+        }
+        virtual void leaveCycle(MidiInputBase* /*input*/) {}
     };
 
     MidiInputBase(MidiDeviceFactory* factory, const MidiDeviceDescriptor& descriptor);
+    ~MidiInputBase() override;
 
     bool passActiveSensing() const { return passActiveSensing_.load(); }
     void setPassActiveSensing(bool pass) { passActiveSensing_.store(pass); }
@@ -76,8 +89,9 @@ protected:
     void startHandoff();
     void stopHandoff();
     // For kinds whose output leaves in cycles: a new input cycle begins (see
-    // MidiInputHandoff::beginCycle).
+    // MidiInputHandoff::beginCycle), and ends.
     void beginInputCycle();
+    void endInputCycle();
 
 private:
     void midiMessage(const uint8_t* data, int length) override;

@@ -39,9 +39,14 @@ void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int lengt
     MidiInputBase::DataListener* listener = input_.dataListener();
     if (!listener || length <= 0 || length > kMaxMessage)
         return;
-    const bool waiting = cycles_ ? !inlineInCycle_ : !catchUp();
-    if (!waiting && listener->tryMidiData(&input_, timestamp, data, length))
+    if (cycles_) {
+        if (inlineInCycle_ && (listener == cycleListener_
+                                   ? listener->tryMidiDataInCycle(&input_, timestamp, data, length)
+                                   : listener->tryMidiData(&input_, timestamp, data, length)))
+            return;
+    } else if (catchUp() && listener->tryMidiData(&input_, timestamp, data, length)) {
         return;
+    }
     inlineInCycle_ = false;
     if (!push(timestamp, data, length)) {
         dropped_.store(true, std::memory_order_relaxed);
@@ -51,9 +56,24 @@ void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int lengt
 }
 
 void MidiInputHandoff::beginCycle() {
+    endCycle(); // one whose end was not told
     cycles_ = true;
     // read_ moves only once the worker's delivery is done, its sends made
     inlineInCycle_ = catchUp();
+    MidiInputBase::DataListener* listener = input_.dataListener();
+    if (inlineInCycle_ && listener) {
+        if (listener->tryEnterCycle(&input_))
+            cycleListener_ = listener;
+        else
+            inlineInCycle_ = false;
+    }
+}
+
+void MidiInputHandoff::endCycle() {
+    if (cycleListener_) {
+        cycleListener_->leaveCycle(&input_);
+        cycleListener_ = nullptr;
+    }
 }
 
 bool MidiInputHandoff::catchUp() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/MidiInputBase.h"
 #include "midi/MidiStreamParser.h"
 
 #include <array>
@@ -8,8 +9,6 @@
 #include <thread>
 
 namespace Tr {
-
-class MidiInputBase;
 
 // Keeps a real-time input thread from waiting behind an edit. The input thread delivers a
 // message itself when its listener can take it without waiting; otherwise the message goes
@@ -24,6 +23,10 @@ class MidiInputBase;
 // what the input thread delivers itself leaves in the current one. So once told of cycles, the
 // input thread delivers a cycle's messages itself only when the ring was empty as the cycle
 // began, and once one message of the cycle went into the ring, the rest of the cycle follows.
+//
+// A cycle delivered inline takes what the listener's deliveries need once, as it begins (see
+// DataListener::tryEnterCycle), and gives it back as it ends; when it cannot be had at once, the
+// whole cycle goes into the ring.
 //
 // The hand-off ends as soon as the listener is free again, however busy the worker's thread is:
 // before a cycle (or, without cycles, before a message of its own), the input thread delivers
@@ -53,8 +56,10 @@ public:
 
     // One complete message (at most kMaxMessage bytes) from the input thread.
     void deliver(int64_t timestamp, const uint8_t* data, int length);
-    // A new input cycle begins, before the other threads' sends are taken into it.
+    // A new input cycle begins, before the other threads' sends are taken into it; and ends,
+    // after its last message.
     void beginCycle();
+    void endCycle();
     // Input thread: the input has something for the worker to report (see
     // MidiInputBase::reportInvalidEvents).
     void wakeWorker();
@@ -86,6 +91,8 @@ private:
     std::atomic<bool> dropped_{false};
     bool cycles_ = false;        // input thread only: told of cycles
     bool inlineInCycle_ = false; // input thread only: this cycle may still be delivered inline
+    // input thread only: the listener entered for the cycle, until it ends
+    MidiInputBase::DataListener* cycleListener_ = nullptr;
     std::atomic<uint32_t> wakes_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> claimed_{false};                // someone delivers from the ring

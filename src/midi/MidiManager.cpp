@@ -399,10 +399,38 @@ void MidiManager::closeAll() {
 
 // ---- the input path -------------------------------------------------------------------------
 
+namespace {
+
+// What the manager keeps of the calling thread's sends.
+struct ThreadSends {
+    bool dropped = false;                // the last send dropped its message (lastSendDropped)
+    MMDevIn::CycleHold* cycle = nullptr; // the input cycle this thread delivers, if any
+};
+thread_local ThreadSends thisThread;
+
+// With a cycle on this thread: the output held for the rest of the cycle (locked now if it was
+// not), and where the cycle counts its bytes; null when the caller must lock it itself.
+int* heldForCycle(MMDevOut& e) {
+    MMDevIn::CycleHold* cycle = thisThread.cycle;
+    if (!cycle)
+        return nullptr;
+    for (int i = 0; i < cycle->outputCount; ++i)
+        if (cycle->outputs[i] == &e)
+            return &cycle->outputBytes[i];
+    if (cycle->outputCount == MMDevIn::CycleHold::kOutputs || !e.deviceLock().tryLockRead())
+        return nullptr;
+    const int i = cycle->outputCount++;
+    cycle->outputs[i] = &e;
+    cycle->outputBytes[i] = 0;
+    return &cycle->outputBytes[i];
+}
+
+} // namespace
+
 void MidiManager::midiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
                            int length) {
     const auto main = mainListener_.read();
-    deliverInput(input, timestamp, data, length, *main, false);
+    deliverInput(input, timestamp, data, length, *main, false, nullptr);
 }
 
 bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
@@ -411,14 +439,65 @@ bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uin
     MidiManagerDataListener* gate = *main;
     if (gate && !gate->tryEnter())
         return false;
-    deliverInput(input, timestamp, data, length, gate, true);
+    deliverInput(input, timestamp, data, length, gate, true, nullptr);
     if (gate)
         gate->leave();
     return true;
 }
 
+bool MidiManager::tryEnterCycle(MidiInputBase* input) {
+    MMDevIn* e = inputs_.at(input->slot());
+    if (!e)
+        return true; // nothing held: each message is tried on its own
+    MMDevIn::CycleHold& hold = e->cycleHold();
+    hold.main.emplace(mainListener_);
+    MidiManagerDataListener* gate = **hold.main;
+    if (gate && !gate->tryEnter()) {
+        hold.main.reset();
+        return false;
+    }
+    hold.entered = gate;
+    hold.inputBytes = 0;
+    hold.outputCount = 0;
+    thisThread.cycle = &hold;
+    return true;
+}
+
+bool MidiManager::tryMidiDataInCycle(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
+                                     int length) {
+    MMDevIn* e = inputs_.at(input->slot());
+    if (!e || !e->cycleHold().main)
+        return tryMidiData(input, timestamp, data, length);
+    deliverInput(input, timestamp, data, length, e->cycleHold().entered, true, &e->cycleHold());
+    return true;
+}
+
+void MidiManager::leaveCycle(MidiInputBase* input) {
+    MMDevIn* e = inputs_.at(input->slot());
+    if (!e || !e->cycleHold().main)
+        return;
+    MMDevIn::CycleHold& hold = e->cycleHold();
+    for (int i = 0; i < hold.outputCount; ++i) {
+        MMDevOut& out = *hold.outputs[i];
+        if (hold.outputBytes[i] > 0)
+            out.countBytes(hold.outputBytes[i]);
+        out.deviceLock().unlockRead();
+    }
+    hold.outputCount = 0;
+    if (hold.inputBytes > 0)
+        e->countBytes(hold.inputBytes);
+    hold.inputBytes = 0;
+    if (thisThread.cycle == &hold)
+        thisThread.cycle = nullptr;
+    if (hold.entered)
+        hold.entered->leaveCycle(hold.pending);
+    hold.entered = nullptr;
+    hold.main.reset();
+}
+
 void MidiManager::deliverInput(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
-                               int length, MidiManagerDataListener* main, bool entered) {
+                               int length, MidiManagerDataListener* main, bool entered,
+                               MMDevIn::CycleHold* cycle) {
     const int slot = input->slot();
     {
         const auto filters = inputFilters_.read();
@@ -434,14 +513,20 @@ void MidiManager::deliverInput(MidiInputBase* input, int64_t timestamp, const ui
     MMDevIn* e = inputs_.at(slot);
     if (!e)
         return;
-    e->countBytes(length);
+    if (cycle)
+        cycle->inputBytes += length;
+    else
+        e->countBytes(length);
 
     bool swallowed = false;
     {
         if (main) {
             if (!entered)
                 main->enter();
-            main->midiData(slot, timestamp, data, length, swallowed);
+            if (cycle)
+                main->midiDataInCycle(slot, timestamp, data, length, swallowed, cycle->pending);
+            else
+                main->midiData(slot, timestamp, data, length, swallowed);
             if (!entered)
                 main->leave();
         }
@@ -475,22 +560,24 @@ int MidiManager::sendToEntry(MMDevOut& e, const uint8_t* data, int length,
         if (!pass)
             return 0;
     }
-    if (!data || length <= 0 || !e.deviceLock().tryLockRead())
+    if (!data || length <= 0)
+        return 0;
+    int* const cycleBytes = heldForCycle(e);
+    if (!cycleBytes && !e.deviceLock().tryLockRead())
         return 0; // being opened or closed right now: nothing to send to
     MidiOutputBase* out = e.output();
     const int sent = out && out->isOpen() ? out->send(data, length) : 0;
-    e.deviceLock().unlockRead();
-    if (sent > 0)
+    if (!cycleBytes)
+        e.deviceLock().unlockRead();
+    if (sent > 0 && cycleBytes)
+        *cycleBytes += length;
+    else if (sent > 0)
         e.countBytes(length);
     return sent;
 }
 
-namespace {
-thread_local bool sendDropped = false;
-}
-
 bool MidiManager::lastSendDropped() {
-    return sendDropped;
+    return thisThread.dropped;
 }
 
 void MidiManager::checkOutputDrops() {
@@ -547,12 +634,12 @@ int MidiManager::sendToAliases(const MIDIAliasList& aliases, const uint8_t* data
             result = 1;
         dropped = dropped || sent == MidiOutputBase::kSendDropped;
     }
-    sendDropped = result == 0 && dropped;
+    thisThread.dropped = result == 0 && dropped;
     return result;
 }
 
 int MidiManager::send(const MIDIAliasList& aliases, const uint8_t* data, int length) {
-    sendDropped = false;
+    thisThread.dropped = false;
     if (outputPaused_.load(std::memory_order_relaxed))
         return 0;
     return sendToAliases(aliases, data, length);
@@ -571,12 +658,12 @@ int MidiManager::sendToEveryOutput(const uint8_t* data, int length) {
             dropped = dropped || sent == MidiOutputBase::kSendDropped;
         }
     }
-    sendDropped = result == 0 && dropped;
+    thisThread.dropped = result == 0 && dropped;
     return result;
 }
 
 int MidiManager::sendToAll(const uint8_t* data, int length) {
-    sendDropped = false;
+    thisThread.dropped = false;
     if (outputPaused_.load(std::memory_order_relaxed))
         return 0;
     return sendToEveryOutput(data, length);

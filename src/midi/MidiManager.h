@@ -199,6 +199,13 @@ public:
     // engine's presets): then false and nothing done.
     bool tryMidiData(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
                      int length) override;
+    // A real-time input's cycle holds the main listener's snapshot and enters the listener once
+    // for all its messages (false: the listener is busy, nothing held); each output it sends to
+    // is locked once, from its first send to the cycle's end, and the traffic is counted once.
+    bool tryEnterCycle(MidiInputBase* input) override;
+    bool tryMidiDataInCycle(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
+                            int length) override;
+    void leaveCycle(MidiInputBase* input) override;
 
     // MidiDeviceFactory::Listener
     void deviceQuery(MidiDeviceBase* device, const Vorn::VString& text) override;
@@ -241,9 +248,10 @@ private:
     bool openEntry(MidiManagerDev& entry, Vorn::ErrorMessageCollector* errors);
     void closeEntry(MidiManagerDev& entry, bool force);
     // The input path past the main listener's snapshot, which the caller holds; entered: the
-    // caller entered the main listener for the whole delivery.
+    // caller entered the main listener for the whole delivery; cycle: the input's cycle holds
+    // it (and counts the bytes).
     void deliverInput(MidiInputBase* input, int64_t timestamp, const uint8_t* data, int length,
-                      MidiManagerDataListener* main, bool entered);
+                      MidiManagerDataListener* main, bool entered, MMDevIn::CycleHold* cycle);
     int sendToEntry(MMDevOut& entry, const uint8_t* data, int length,
                     const std::vector<MidiOutDeviceFilter*>& filters);
     int sendToAliases(const MIDIAliasList& aliases, const uint8_t* data, int length);

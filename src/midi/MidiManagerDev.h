@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TTransStats.h"
 #include "foundation/VRWLock.h"
 #include "foundation/VString.h"
 #include "midi/MIDIAliasList.h"
@@ -8,9 +9,11 @@
 #include "midi/MidiSnapshot.h"
 #include "midi/OutputDropReport.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Tr {
@@ -96,6 +99,8 @@ private:
 };
 
 // A MIDI IN entry: its own data listeners and the pass flags given to its device.
+class MMDevOut;
+
 class MMDevIn : public MidiManagerDev {
 public:
     MMDevIn(int slot, const Vorn::VString& displayName, uint32_t typeCode);
@@ -112,6 +117,22 @@ public:
 
     MidiSnapshot<std::vector<MidiManagerDataListener*>>& dataListeners() { return listeners_; }
 
+    // What the input thread holds through one input cycle (see MidiManager::tryEnterCycle):
+    // the manager's main listener, entered; the outputs it sends to, each locked for reading
+    // from its first send on; and what it counted meanwhile (bytes, the main listener's
+    // statistics), added as the cycle ends. Input thread only.
+    struct CycleHold {
+        static constexpr int kOutputs = 4; // sends to further outputs lock them each time
+        std::optional<MidiSnapshot<MidiManagerDataListener*>::Reader> main;
+        MidiManagerDataListener* entered = nullptr;
+        TTransStats::Pending pending; // the main listener's
+        int inputBytes = 0;
+        int outputCount = 0;
+        std::array<MMDevOut*, kOutputs> outputs{};
+        std::array<int, kOutputs> outputBytes{};
+    };
+    CycleHold& cycleHold() { return cycleHold_; }
+
     // "T"/"F" active sensing, timing clock, virtual kind, internal kind, 8 hexadecimal digits
     // of the type code, "T"/"F" wanted.
     Vorn::VString optionsText() const override;
@@ -121,6 +142,7 @@ private:
     std::atomic<bool> passTimingClock_{true};
     std::atomic<bool> passActiveSensing_{false};
     MidiSnapshot<std::vector<MidiManagerDataListener*>> listeners_;
+    CycleHold cycleHold_;
 };
 
 // A MIDI OUT entry.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TTransStats.h"
 #include "foundation/ErrorMessages.h"
 #include "foundation/VString.h"
 
@@ -39,6 +40,14 @@ public:
     virtual void enter() {}
     virtual bool tryEnter() { return true; }
     virtual void leave() {}
+    // For the messages of a real-time input's cycle, entered once (see
+    // MidiManager::tryEnterCycle): midiData, with what the listener counts gathered in pending;
+    // leaveCycle adds it and leaves.
+    virtual void midiDataInCycle(int slot, int64_t timestamp, const uint8_t* data, int length,
+                                 bool& swallowed, TTransStats::Pending& /*pending*/) {
+        midiData(slot, timestamp, data, length, swallowed);
+    }
+    virtual void leaveCycle(TTransStats::Pending& /*pending*/) { leave(); }
 };
 
 // Told, on the input thread, after a message was forwarded along the thru routes.

@@ -61,6 +61,10 @@ void MidiSystemInput::midiInputCycle(int64_t cycleMicros) {
     beginInputCycle();
 }
 
+void MidiSystemInput::midiInputCycleEnd() {
+    endInputCycle();
+}
+
 void MidiSystemInput::midiInput(const uint8_t* data, int length, int64_t timestampMillis) {
     if (timestampMillis >= 0)
         setBlockTimestamp(std::max<int64_t>(0, timestampMillis - openSystemTime_));

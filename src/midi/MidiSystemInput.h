@@ -27,6 +27,7 @@ private:
     void midiInput(const uint8_t* data, int length, int64_t timestampMillis) override;
     void midiInputLost(bool vanished, const std::string& reason) override;
     void midiInputCycle(int64_t cycleMicros) override;
+    void midiInputCycleEnd() override;
 
     Platform::MidiSystem& system_;
     const std::string portId_;

@@ -40,6 +40,10 @@ void TVMidiInput::midiInputCycle(int64_t /*cycleMicros*/) {
     beginInputCycle();
 }
 
+void TVMidiInput::midiInputCycleEnd() {
+    endInputCycle();
+}
+
 void TVMidiInput::midiInputLost(bool /*vanished*/, const std::string& /*reason*/) {
     // The next refresh of the manager finds out whether the port is still listed and closes
     // the entry when it is not; nothing arrives until then.

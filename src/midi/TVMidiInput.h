@@ -25,6 +25,7 @@ private:
     void midiInput(const uint8_t* data, int length, int64_t timestampMillis) override;
     void midiInputLost(bool vanished, const std::string& reason) override;
     void midiInputCycle(int64_t cycleMicros) override;
+    void midiInputCycleEnd() override;
 
     VMIDIFactory* const kind_;
     std::unique_ptr<Platform::VirtualMidiConnection> connection_;

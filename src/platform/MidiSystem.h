@@ -52,6 +52,9 @@ public:
     // follow belong to this cycle. cycleMicros: when the cycle began, in microseconds of the
     // backend's own steady clock. Backends that send at once never call it.
     virtual void midiInputCycle(int64_t /*cycleMicros*/) {}
+    // On the input thread once the midiInput calls of the cycle are done: follows every
+    // midiInputCycle, also when the port stopped delivering during the cycle.
+    virtual void midiInputCycleEnd() {}
     // The port stopped delivering while open: told once, on any thread, possibly the input
     // thread itself; no midiInput follows. vanished: the port left the system's list (a
     // port-list change follows); otherwise it failed and may still be listed. The port object

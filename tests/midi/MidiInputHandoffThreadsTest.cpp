@@ -4,6 +4,7 @@
 #include "MidiRoadFixture.h"
 
 #include "MidiPortsTestSupport.h"
+#include "midi/MidiInputHandoff.h"
 
 #include "../support/ReportedMessages.h"
 #include "../support/WaitUntil.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -130,6 +132,46 @@ TEST_F(MidiInputHandoffThreadsTest, InvalidEventsAreReportedByTheWorker) {
     std::lock_guard<std::mutex> hold(threads.mutex);
     ASSERT_EQ(threads.reports.size(), 1u);
     EXPECT_NE(threads.reports[0].second, inputThread);
+}
+
+// A cycle takes the presets once, as it begins, for all its messages: an edit that comes during
+// the cycle waits for the cycle's end; an edit that holds the presets as a cycle begins sends the
+// whole cycle to the worker, which delivers it, in order, once the edit is over.
+TEST_F(MidiInputHandoffThreadsTest, ACycleTakesThePresetsOnceForAllItsMessages) {
+    Vorn::VRWLock& presets = engine.presetHandler().presetLock();
+    std::atomic<bool> editing{false};
+    std::atomic<bool> editDone{false};
+    system.beginCycle(keys, 0);
+    system.feed(keys, noteOn(0));
+    std::thread edit([&] {
+        presets.lockWrite();
+        editing.store(true);
+        waitUntil([&] { return editDone.load(); });
+        presets.unlockWrite();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(editing.load()) << "the edit got the presets in the middle of a cycle";
+    system.feed(keys, noteOn(1));
+    EXPECT_EQ(system.sentBlocks(synth).size(), 2u);
+    system.endCycle(keys);
+    ASSERT_TRUE(waitUntil([&] { return editing.load(); }));
+
+    system.beginCycle(keys, 5333);
+    system.feed(keys, noteOn(2));
+    system.feed(keys, noteOn(3));
+    system.endCycle(keys);
+    EXPECT_EQ(system.sentBlocks(synth).size(), 2u);
+    editDone.store(true);
+    edit.join();
+    ASSERT_TRUE(waitUntil([&] { return system.sentBlocks(synth).size() == 4; }));
+
+    system.beginCycle(keys, 10666);
+    system.feed(keys, noteOn(4));
+    system.endCycle(keys);
+    EXPECT_EQ(system.sentBlocks(synth),
+              (Blocks{controlChange(0), controlChange(1), controlChange(2), controlChange(3),
+                      controlChange(4)}));
+    EXPECT_TRUE(errors.lines().empty());
 }
 
 // Delivers when let, and records on which thread each message was delivered.

@@ -236,14 +236,18 @@ TEST_F(MidiManagerTest, TimeStampsCountFromTheOpenAndACycleSharesOne) {
     clock().advance(5);
     system.feed(in, note, 3);
     system.feed(in, note, 3);
+    system.endCycle(in);
     system.beginCycle(in, 50004900); // 4.9 ms of the backend's clock later; ours is not read
     clock().advance(100);
     system.feed(in, note, 3);
+    system.endCycle(in);
     system.beginCycle(in, 51000000); // a second on: anchored again
     system.feed(in, note, 3);
+    system.endCycle(in);
     system.beginCycle(in, 40000000); // the backend's clock went back (a new server): anchored
     clock().advance(1);
     system.feed(in, note, 3);
+    system.endCycle(in);
 
     EXPECT_EQ(main.timestamps, (std::vector<int64_t>{20, 7, 20, 20, 24, 125, 125}));
     manager.setMainDataListener(nullptr);

@@ -284,6 +284,11 @@ bool FakeMidiSystem::beginCycle(const std::string& id, int64_t cycleMicros) {
     });
 }
 
+bool FakeMidiSystem::endCycle(const std::string& id) {
+    return callOpenInput(find(id),
+                         [](MidiInputCallback& callback) { callback.midiInputCycleEnd(); });
+}
+
 std::vector<uint8_t> FakeMidiSystem::sentBytes(const std::string& id) const {
     std::vector<uint8_t> bytes;
     for (const auto& block : sentBlocks(id))

@@ -61,6 +61,8 @@ public:
     // Starts a cycle of the open input, as backends that send in cycles do before the cycle's
     // blocks; cycleMicros is its start on the backend's clock. False when the port is not open.
     bool beginCycle(const std::string& id, int64_t cycleMicros);
+    // Ends the cycle begun last. False when the port is not open.
+    bool endCycle(const std::string& id);
 
     // What the output received: all bytes in order, or each send as its own block.
     std::vector<uint8_t> sentBytes(const std::string& id) const;

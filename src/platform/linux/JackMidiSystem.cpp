@@ -23,7 +23,10 @@ namespace {
 
 constexpr int kMaxPorts = 64;          // open ports of each direction
 constexpr size_t kRingBytes = 1 << 16; // sends from other threads waiting for the next cycle
-constexpr int kStageEvents = 2048;     // events one output writes in one cycle
+// events one output writes in one cycle: more than a JACK port buffer holds of short messages
+// (about 2,700 in 32 KB), so that buffer, not the stage, is what limits a burst (a peer that
+// missed a period sends two periods at once)
+constexpr int kStageEvents = 4096;
 constexpr size_t kStageBytes = 1 << 16;
 constexpr int kLinkRetryMillis = 20; // connecting to a peer that is not active yet
 
@@ -609,13 +612,19 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
     // null once the client is being closed: its last cycles still clear the outputs
     jack_client_t* const own = client.load();
     const jack_nframes_t cycleStart = own ? jack_last_frame_time(own) : 0;
+    // the inputs told of the cycle, to be told of its end (a port released meanwhile waits for
+    // the cycle to end before its callback goes)
+    std::array<MidiInputCallback*, kMaxPorts> begun;
+    int begunCount = 0;
     if (inputCount > 0) {
         const int64_t cycleMicros =
             own ? static_cast<int64_t>(jack_frames_to_time(own, cycleStart)) : 0;
         for (int index = 0; index < inputCount; ++index) {
             InputSlot& slot = inputs[index];
-            if (slot.state.load(std::memory_order_acquire) == kLive && slot.delivering.load())
+            if (slot.state.load(std::memory_order_acquire) == kLive && slot.delivering.load()) {
                 slot.callback->midiInputCycle(cycleMicros);
+                begun[begunCount++] = slot.callback;
+            }
         }
     }
     for (int index = 0; index < outputCount; ++index) {
@@ -661,6 +670,8 @@ int JackMidiSystem::State::process(jack_nframes_t frames) {
             slot.callback->midiInput(event.buffer, static_cast<int>(event.size), -1);
         }
     }
+    for (int i = 0; i < begunCount; ++i)
+        begun[i]->midiInputCycleEnd();
     currentCycle = nullptr;
 
     for (int index = 0; index < outputCount; ++index) {

@@ -20,6 +20,13 @@ void NativeVirtualMidiLibrary::Port::midiInputCycle(int64_t cycleMicros) {
     delivering_.fetch_sub(1);
 }
 
+void NativeVirtualMidiLibrary::Port::midiInputCycleEnd() {
+    delivering_.fetch_add(1);
+    if (MidiInputCallback* callback = target_.load())
+        callback->midiInputCycleEnd();
+    delivering_.fetch_sub(1);
+}
+
 void NativeVirtualMidiLibrary::Port::midiInputLost(bool vanished, const std::string& reason) {
     delivering_.fetch_add(1);
     if (MidiInputCallback* callback = target_.load())

@@ -24,6 +24,7 @@ public:
         void midiInput(const uint8_t* data, int length, int64_t timestampMillis) override;
         void midiInputLost(bool vanished, const std::string& reason) override;
         void midiInputCycle(int64_t cycleMicros) override;
+        void midiInputCycleEnd() override;
         // Any thread, never blocks; kOk when sent.
         virtual int sendOut(const uint8_t* data, int length) = 0;
         // False once the native ports went away by themselves (their server was lost): the
