@@ -107,10 +107,14 @@ TEST(VSingleInstance, TheOverrideParameterIsLookedForInEveryArgument) {
         Strings arguments;
         bool overridden;
     } cases[] = {
-        {{"x", "-MultiInstance"}, true},  {{"-multiinstance"}, true},  // the first argument too: no
-                                                                       // program name comes first
-        {{"--MULTIINSTANCE", "x"}, true}, {{"/multiinstance"}, false}, // a path
-        {{"multiinstance"}, false},       {{"-multiinstances"}, false}, {{}, false},
+        {{"x", "-MultiInstance"}, true},
+        {{"-multiinstance"}, true}, // the first argument too: no
+                                    // program name comes first
+        {{"--MULTIINSTANCE", "x"}, true},
+        {{"/multiinstance"}, false}, // a path
+        {{"multiinstance"}, false},
+        {{"-multiinstances"}, false},
+        {{}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VSingleInstance::isOverridden(listOf(c.arguments), "multiinstance"), c.overridden)
