@@ -16,6 +16,27 @@ import java.util.concurrent.TimeUnit;
  * through the engine from outside. stopAll ends whatever was started, newest first.
  */
 final class JackChildProcesses {
+    /**
+     * A peer with an output "keys:out" that sends each hexadecimal line of its standard input
+     * as one message, and an input "keys-in:in" that prints what it receives as "IN " and the
+     * bytes.
+     */
+    static final String ECHO_PEER = """
+            import sys, rtmidi
+            out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="keys")
+            out.open_virtual_port("out")
+            inp = rtmidi.MidiIn(rtmidi.API_UNIX_JACK, name="keys-in")
+            def got(event, data):
+                print("IN " + " ".join("%02X" % b for b in event[0]), flush=True)
+            inp.set_callback(got)
+            inp.open_virtual_port("in")
+            print("ready", flush=True)
+            for line in sys.stdin:
+                data = bytes.fromhex(line.strip())
+                if data:
+                    out.send_message(list(data))
+            """;
+
     private Process jackd;
     private Process peer;
     private Process engine;

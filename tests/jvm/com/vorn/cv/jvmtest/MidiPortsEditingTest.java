@@ -78,22 +78,6 @@ class MidiPortsEditingTest {
         }
     }
 
-    private static final String PEER = """
-            import sys, rtmidi
-            out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="keys")
-            out.open_virtual_port("out")
-            inp = rtmidi.MidiIn(rtmidi.API_UNIX_JACK, name="keys-in")
-            def got(event, data):
-                print("IN " + " ".join("%02X" % b for b in event[0]), flush=True)
-            inp.set_callback(got)
-            inp.open_virtual_port("in")
-            print("ready", flush=True)
-            for line in sys.stdin:
-                data = bytes.fromhex(line.strip())
-                if data:
-                    out.send_message(list(data))
-            """;
-
     private final JackChildProcesses processes = new JackChildProcesses();
     private LinkedBlockingQueue<String> engineLines;
     private Writer toEngine;
@@ -148,7 +132,7 @@ class MidiPortsEditingTest {
     void routesAliasesAndVirtualPortsFollowTheEditsAndAreSaved() throws Exception {
         assumeTrue(JackChildProcesses.jackInstalled(), "JACK is not installed");
         processes.startJackServer("corvane-ports-");
-        LinkedBlockingQueue<String> peerLines = processes.startPeer(PEER);
+        LinkedBlockingQueue<String> peerLines = processes.startPeer(JackChildProcesses.ECHO_PEER);
         Path home = Files.createDirectories(Engine.home().resolve("ports-editing"));
         Path project = home.resolve("thru.crvp");
         Files.writeString(project, "[Project]\nVersion=2\nDefaultInPorts=MIDA00010008keys:out\n"
