@@ -104,9 +104,12 @@ class MidiPortsEditingTest {
 
     /** The engine's virtual ports as jack_lsp lists them. */
     private List<String> virtualPorts() throws Exception {
-        Process lsp = new ProcessBuilder("jack_lsp", "-s", processes.server())
-                              .redirectErrorStream(true)
-                              .start();
+        ProcessBuilder builder =
+                new ProcessBuilder("jack_lsp", "-s", processes.server()).redirectErrorStream(true);
+        // A sanitizer build preloads its runtime into the JVM, and children inherit it: jack_lsp
+        // then stops at an overflow of its own instead of listing.
+        builder.environment().remove("LD_PRELOAD");
+        Process lsp = builder.start();
         List<String> ports = new ArrayList<>();
         try (BufferedReader in = new BufferedReader(
                      new InputStreamReader(lsp.getInputStream(), StandardCharsets.UTF_8))) {
