@@ -30,13 +30,7 @@ class EditWhileMidiFlowsTest {
     /** The engine's JVM: runs the project, then edits it until its input closes. */
     public static final class Child {
         public static void main(String[] args) throws Exception {
-            System.load(args[0]);
-            CVHighLevel.nCreate(null);
-            CVHighLevel.nInit();
-            CVHighLevel.readSettings();
-            CVHighLevel.start();
-            if (!ProjectJNI.openProject(args[1]) || !ProjectJNI.startProject())
-                System.exit(3);
+            JackChildProcesses.runEngine(args[0], args[1]);
             System.out.println("ready");
             AtomicInteger edits = new AtomicInteger();
             Thread editor = new Thread(() -> {

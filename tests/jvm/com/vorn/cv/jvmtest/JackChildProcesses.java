@@ -1,5 +1,7 @@
 package com.vorn.cv.jvmtest;
 
+import com.vorn.cv.jni.CVHighLevel;
+import com.vorn.cv.jni.ProjectJNI;
 import java.io.BufferedReader;
 import java.io.File;
 import java.io.IOException;
@@ -41,6 +43,22 @@ final class JackChildProcesses {
     private Process peer;
     private Process engine;
     private String server;
+
+    /** In an engine's JVM: loads the library and starts the facade with its settings. */
+    static void startFacade(String library) {
+        System.load(library);
+        CVHighLevel.nCreate(null);
+        CVHighLevel.nInit();
+        CVHighLevel.readSettings();
+        CVHighLevel.start();
+    }
+
+    /** In an engine's JVM: startFacade, then runs the project or ends the JVM with status 3. */
+    static void runEngine(String library, String project) {
+        startFacade(library);
+        if (!ProjectJNI.openProject(project) || !ProjectJNI.startProject())
+            System.exit(3);
+    }
 
     static boolean jackInstalled() {
         for (String folder : System.getenv("PATH").split(File.pathSeparator))

@@ -27,11 +27,7 @@ class MidiInputLineTest {
     /** The engine's JVM: prints "ready" once its project runs, then each type-10 event. */
     public static final class Child {
         public static void main(String[] args) throws Exception {
-            System.load(args[0]);
-            CVHighLevel.nCreate(null);
-            CVHighLevel.nInit();
-            CVHighLevel.readSettings();
-            CVHighLevel.start();
+            JackChildProcesses.startFacade(args[0]);
             GUIEvents.setLogTimeStamps(true);
             if (!GUIEvents.setEventTypeEnabled(10, true) || !ProjectJNI.openProject(args[1])
                     || !ProjectJNI.startProject())

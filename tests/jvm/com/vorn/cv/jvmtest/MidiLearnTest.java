@@ -30,13 +30,7 @@ class MidiLearnTest {
     /** The engine's JVM: captures, reports what it captured, applies it on "apply". */
     public static final class Child {
         public static void main(String[] args) throws Exception {
-            System.load(args[0]);
-            CVHighLevel.nCreate(null);
-            CVHighLevel.nInit();
-            CVHighLevel.readSettings();
-            CVHighLevel.start();
-            if (!ProjectJNI.openProject(args[1]) || !ProjectJNI.startProject())
-                System.exit(3);
+            JackChildProcesses.runEngine(args[0], args[1]);
             TTransMidiAction.nStartCapture();
             System.out.println("ready");
             int[] fields = new int[6];

@@ -30,13 +30,7 @@ class MidiPortsEditingTest {
     /** The engine's JVM: carries out one command a line, answering each with one line. */
     public static final class Child {
         public static void main(String[] args) throws Exception {
-            System.load(args[0]);
-            CVHighLevel.nCreate(null);
-            CVHighLevel.nInit();
-            CVHighLevel.readSettings();
-            CVHighLevel.start();
-            if (!ProjectJNI.openProject(args[1]) || !ProjectJNI.startProject())
-                System.exit(3);
+            JackChildProcesses.runEngine(args[0], args[1]);
             System.out.println("ready");
             BufferedReader in = new BufferedReader(new InputStreamReader(System.in, StandardCharsets.UTF_8));
             for (String line; (line = in.readLine()) != null;) {
