@@ -163,7 +163,9 @@ void MatchedNoteOnToControlChange(benchmark::State& state) {
 // every 5.3 ms, after the other programs of the cycle have pushed the engine's code and data out
 // of the caches. Between two cycles the benchmark writes over a buffer larger than the caches;
 // that part is not timed. What the engine costs live is mostly this, not the warm figure above.
-void ColdCycleOfNoteOnToControlChange(benchmark::State& state) {
+// With the argument 0 the caches stay warm: the difference is what cold caches cost.
+void CycleOfNoteOnToControlChange(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
     constexpr size_t kEvictBytes = size_t(64) << 20;
     constexpr int kMessagesPerCycle = 53;
     Tr::registerAllActions();
@@ -173,19 +175,22 @@ void ColdCycleOfNoteOnToControlChange(benchmark::State& state) {
         state.SkipWithError("ports did not open");
         return;
     }
-    std::vector<uint8_t> evict(kEvictBytes);
+    std::vector<uint8_t> evict(cold ? kEvictBytes : 0);
     uint8_t round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::memset(evict.data(), ++round, evict.size());
-        benchmark::ClobberMemory();
-        state.ResumeTiming();
+        if (cold) {
+            state.PauseTiming();
+            std::memset(evict.data(), ++round, evict.size());
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
         system.cycle(noteOn, 3, kMessagesPerCycle);
     }
     state.SetItemsProcessed(state.iterations() * kMessagesPerCycle);
 }
 
 BENCHMARK(MatchedNoteOnToControlChange)->Arg(0)->Arg(100)->Arg(1000);
-BENCHMARK(ColdCycleOfNoteOnToControlChange)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CycleOfNoteOnToControlChange)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CycleOfNoteOnToControlChange)->Arg(1)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 } // namespace

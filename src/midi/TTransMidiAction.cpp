@@ -18,7 +18,6 @@
 #include "midi/MidiMessageText.h"
 
 #include <mutex>
-#include <optional>
 
 namespace Tr {
 
@@ -241,26 +240,26 @@ bool TTransMidiAction::matches(TTransEvent& event) {
     const MIDIAliasList* ports = portsInForce(event.preset, event.globals);
     if (ports && !ports->isBoundTo(static_cast<int>(event.key)))
         return false;
-    // made only while logging: the plain path does not pay for the record
-    std::optional<TLogLine> line;
-    if (loggingOf(event.globals, TGlobalTranslateParams::kLogIncoming)) {
-        line.emplace(TLogLine::ofEvent(TGlobalTranslateParams::kLogIncoming, event,
-                                       TLogLine::kIncomingAction));
-        line->format = &logText;
-    }
-    if (raw_) {
-        if (!raw_->matches(event.data, event.dataLength, event.locals, event.globals,
-                           line ? &*line : nullptr))
-            return false;
-    } else {
-        SimpleMidiMessage::Values actual;
-        if (!simple_->matches(event.data, event.dataLength, event.locals, event.globals, actual))
-            return false;
-        if (line)
-            recordValues(actual, *line);
-    }
+    // the record is made only while logging, apart: the plain path does not pay for it
+    if (!loggingOf(event.globals, TGlobalTranslateParams::kLogIncoming))
+        return matchBytes(event, nullptr);
+    TLogLine line =
+        TLogLine::ofEvent(TGlobalTranslateParams::kLogIncoming, event, TLogLine::kIncomingAction);
+    line.format = &logText;
+    if (!matchBytes(event, &line))
+        return false;
+    event.globals->log(line, {this, nullptr});
+    return true;
+}
+
+bool TTransMidiAction::matchBytes(TTransEvent& event, TLogLine* line) const {
+    if (raw_)
+        return raw_->matches(event.data, event.dataLength, event.locals, event.globals, line);
+    SimpleMidiMessage::Values actual;
+    if (!simple_->matches(event.data, event.dataLength, event.locals, event.globals, actual))
+        return false;
     if (line)
-        event.globals->log(*line, {this, nullptr});
+        recordValues(actual, *line);
     return true;
 }
 
@@ -298,11 +297,16 @@ int TTransMidiAction::sendBytes(const MIDIAliasList* ports, const uint8_t* data,
 
 bool TTransMidiAction::execute(TTransContext& context) {
     const MIDIAliasList* ports = portsInForce(context.preset, context.globals);
-    std::optional<TLogLine> line;
-    if (loggingOf(context.globals, TGlobalTranslateParams::kLogOutgoing)) {
-        line.emplace(TLogLine::ofContext(context, kTypeMidi));
-        line->format = &logText;
-    }
+    // as in matches(): the record only while logging
+    if (!loggingOf(context.globals, TGlobalTranslateParams::kLogOutgoing))
+        return send(context, ports, nullptr);
+    TLogLine line = TLogLine::ofContext(context, kTypeMidi);
+    line.format = &logText;
+    return send(context, ports, &line);
+}
+
+bool TTransMidiAction::send(TTransContext& context, const MIDIAliasList* ports,
+                            TLogLine* line) const {
     const auto logSend = [&](int sent) {
         line->numbers[3] = sent != 0 ? kSent : MidiManager::lastSendDropped() ? kDropped : kClosed;
         context.globals->log(*line, {this, nullptr});

@@ -101,6 +101,10 @@ private:
     const MIDIAliasList* portsInForce(const TTransList* preset,
                                       const TGlobalTranslateParams* globals) const;
     int sendBytes(const MIDIAliasList* ports, const uint8_t* data, int length) const;
+    // The halves of matches() and execute() past the ports: line, when not null, is the log
+    // record they complete (its storage stays off the plain path, which makes none).
+    bool matchBytes(TTransEvent& event, TLogLine* line) const;
+    bool send(TTransContext& context, const MIDIAliasList* ports, TLogLine* line) const;
 
     MIDIAliasList ports_;
     Vorn::VString description_;
