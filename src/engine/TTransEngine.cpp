@@ -78,8 +78,8 @@ void TTransEngine::processEvent(TTransEvent& event, uint32_t& flags) {
     processHeldEvent(event, flags);
 }
 
-void TTransEngine::processHeldEvent(TTransEvent& event, uint32_t& flags,
-                                    TTransStats::Pending* pending) {
+[[gnu::hot]] void TTransEngine::processHeldEvent(TTransEvent& event, uint32_t& flags,
+                                                 TTransStats::Pending* pending) {
     event.globals = globals_.get();
     walk(event, flags, pending);
     if (pending)
@@ -94,7 +94,8 @@ void TTransEngine::processEventAndNotify(TTransEvent& event) {
     globals_->addActivity(flags);
 }
 
-void TTransEngine::walk(TTransEvent& event, uint32_t& flags, TTransStats::Pending* pending) {
+[[gnu::hot]] void TTransEngine::walk(TTransEvent& event, uint32_t& flags,
+                                     TTransStats::Pending* pending) {
     if (event.type == kTypeMidi && event.data && event.dataLength > 0) {
         if (event.data[0] == 0xF8)
             flags |= kActivityMidiClock;
@@ -135,8 +136,8 @@ void TTransEngine::walk(TTransEvent& event, uint32_t& flags, TTransStats::Pendin
     }
 }
 
-bool TTransEngine::matchTranslator(TTransMsg* translator, TTransEvent& event, uint32_t& flags,
-                                   TTransStats::Pending* pending) {
+[[gnu::hot]] bool TTransEngine::matchTranslator(TTransMsg* translator, TTransEvent& event,
+                                                uint32_t& flags, TTransStats::Pending* pending) {
     TTransAction* incoming = translator->incoming();
     if (!translator->isActive() || !incoming || incoming->getType() != event.type ||
         !incoming->matches(event))
@@ -182,8 +183,9 @@ void TTransEngine::midiData(int slot, int64_t timestamp, const uint8_t* data, in
     midiDataHeld(slot, timestamp, data, length, swallowed);
 }
 
-void TTransEngine::midiDataHeld(int slot, int64_t /*timestamp*/, const uint8_t* data, int length,
-                                bool& swallowed, TTransStats::Pending* pending) {
+[[gnu::hot]] void TTransEngine::midiDataHeld(int slot, int64_t /*timestamp*/, const uint8_t* data,
+                                             int length, bool& swallowed,
+                                             TTransStats::Pending* pending) {
     if (!data || length <= 0)
         return;
     TTransEvent event;
@@ -204,7 +206,7 @@ void TTransEngine::midiDataHeld(int slot, int64_t /*timestamp*/, const uint8_t* 
     swallowed = event.outputOriginal == 0;
 }
 
-void TTransEngine::addPending(TTransStats::Pending& pending) {
+[[gnu::hot]] void TTransEngine::addPending(TTransStats::Pending& pending) {
     globals_->stats().add(kTypeMidi, pending);
     globals_->addActivity(pending.activity);
     pending = TTransStats::Pending{};

@@ -4,7 +4,7 @@
 
 namespace Tr {
 
-void TTransEvent::clear() {
+[[gnu::hot]] void TTransEvent::clear() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     keyEvent.key = TKeyEventRecord::kNoKey;
 }

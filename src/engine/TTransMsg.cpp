@@ -281,7 +281,7 @@ VString TTransMsg::optionsToString() const {
     return text;
 }
 
-void TTransMsg::executeOutgoing(TTransContext& context, uint32_t& flags) {
+[[gnu::hot]] void TTransMsg::executeOutgoing(TTransContext& context, uint32_t& flags) {
     TTransAction* action = outgoing_.get();
     if (!isActive() || !action)
         return;

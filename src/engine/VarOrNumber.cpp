@@ -83,8 +83,8 @@ Vorn::VString VarOrNumber::toString() const {
     return isVariable ? variableName(value) : Vorn::VString::fromInt(value);
 }
 
-int32_t VarOrNumber::currentValue(const int32_t* locals,
-                                  const TGlobalTranslateParams* globals) const {
+[[gnu::hot]] int32_t VarOrNumber::currentValue(const int32_t* locals,
+                                               const TGlobalTranslateParams* globals) const {
     if (!isVariable)
         return value;
     if (value >= 0 && value < kLocalVariableCount)

@@ -51,7 +51,7 @@ void VRWLock::lockRead() {
     }
 }
 
-bool VRWLock::tryLockRead() {
+[[gnu::hot]] bool VRWLock::tryLockRead() {
     if (callerIsWriter()) {
         state_.fetch_add(1);
         return true;
@@ -64,7 +64,7 @@ bool VRWLock::tryLockRead() {
     return false;
 }
 
-void VRWLock::unlockRead() {
+[[gnu::hot]] void VRWLock::unlockRead() {
     if (((state_.fetch_sub(1) - 1) & (kWriter - 1)) == 0)
         wakeWaiters();
 }

@@ -10,12 +10,13 @@ void MidiEngineLink::midiData(int slot, int64_t timestamp, const uint8_t* data, 
     engine_.midiDataHeld(slot, timestamp, data, length, swallowed);
 }
 
-void MidiEngineLink::midiDataInCycle(int slot, int64_t timestamp, const uint8_t* data, int length,
-                                     bool& swallowed, TTransStats::Pending& pending) {
+[[gnu::hot]] void MidiEngineLink::midiDataInCycle(int slot, int64_t timestamp, const uint8_t* data,
+                                                  int length, bool& swallowed,
+                                                  TTransStats::Pending& pending) {
     engine_.midiDataHeld(slot, timestamp, data, length, swallowed, &pending);
 }
 
-void MidiEngineLink::leaveCycle(TTransStats::Pending& pending) {
+[[gnu::hot]] void MidiEngineLink::leaveCycle(TTransStats::Pending& pending) {
     engine_.addPending(pending);
     leave();
 }
@@ -24,11 +25,11 @@ void MidiEngineLink::enter() {
     engine_.presetHandler().presetLock().lockRead();
 }
 
-bool MidiEngineLink::tryEnter() {
+[[gnu::hot]] bool MidiEngineLink::tryEnter() {
     return engine_.presetHandler().presetLock().tryLockRead();
 }
 
-void MidiEngineLink::leave() {
+[[gnu::hot]] void MidiEngineLink::leave() {
     engine_.presetHandler().presetLock().unlockRead();
 }
 

@@ -27,7 +27,7 @@ void MidiInputBase::parseByte(uint8_t byte) {
     parser_.parse(byte, *this);
 }
 
-int MidiInputBase::feedBlock(const uint8_t* data, int length) {
+[[gnu::hot]] int MidiInputBase::feedBlock(const uint8_t* data, int length) {
     if (!listener_.load(std::memory_order_acquire))
         return -1;
     if (MidiStreamParser::misplacedStatus(data, length) >= 0) {
@@ -63,7 +63,7 @@ void MidiInputBase::midiMessage(const uint8_t* data, int length) {
     deliver(data, length);
 }
 
-void MidiInputBase::deliver(const uint8_t* data, int length) {
+[[gnu::hot]] void MidiInputBase::deliver(const uint8_t* data, int length) {
     DataListener* listener = listener_.load(std::memory_order_acquire);
     if (!listener)
         return;

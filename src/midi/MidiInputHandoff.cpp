@@ -35,7 +35,7 @@ void MidiInputHandoff::stop() {
     worker_.join();
 }
 
-void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int length) {
+[[gnu::hot]] void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int length) {
     MidiInputBase::DataListener* listener = input_.dataListener();
     if (!listener || length <= 0 || length > kMaxMessage)
         return;
@@ -55,7 +55,7 @@ void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int lengt
     wakeWorker();
 }
 
-void MidiInputHandoff::beginCycle() {
+[[gnu::hot]] void MidiInputHandoff::beginCycle() {
     endCycle(); // one whose end was not told
     cycles_ = true;
     // read_ moves only once the worker's delivery is done, its sends made
@@ -69,14 +69,14 @@ void MidiInputHandoff::beginCycle() {
     }
 }
 
-void MidiInputHandoff::endCycle() {
+[[gnu::hot]] void MidiInputHandoff::endCycle() {
     if (cycleListener_) {
         cycleListener_->leaveCycle(&input_);
         cycleListener_ = nullptr;
     }
 }
 
-bool MidiInputHandoff::catchUp() {
+[[gnu::hot]] bool MidiInputHandoff::catchUp() {
     if (read_.load(std::memory_order_acquire) == written_.load(std::memory_order_relaxed))
         return true;
     if (claimed_.exchange(true, std::memory_order_acquire))

@@ -445,7 +445,7 @@ bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uin
     return true;
 }
 
-bool MidiManager::tryEnterCycle(MidiInputBase* input) {
+[[gnu::hot]] bool MidiManager::tryEnterCycle(MidiInputBase* input) {
     MMDevIn* e = inputs_.at(input->slot());
     if (!e)
         return true; // nothing held: each message is tried on its own
@@ -463,8 +463,8 @@ bool MidiManager::tryEnterCycle(MidiInputBase* input) {
     return true;
 }
 
-bool MidiManager::tryMidiDataInCycle(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
-                                     int length) {
+[[gnu::hot]] bool MidiManager::tryMidiDataInCycle(MidiInputBase* input, int64_t timestamp,
+                                                  const uint8_t* data, int length) {
     MMDevIn* e = inputs_.at(input->slot());
     if (!e || !e->cycleHold().main)
         return tryMidiData(input, timestamp, data, length);
@@ -472,7 +472,7 @@ bool MidiManager::tryMidiDataInCycle(MidiInputBase* input, int64_t timestamp, co
     return true;
 }
 
-void MidiManager::leaveCycle(MidiInputBase* input) {
+[[gnu::hot]] void MidiManager::leaveCycle(MidiInputBase* input) {
     MMDevIn* e = inputs_.at(input->slot());
     if (!e || !e->cycleHold().main)
         return;
@@ -495,9 +495,10 @@ void MidiManager::leaveCycle(MidiInputBase* input) {
     hold.main.reset();
 }
 
-void MidiManager::deliverInput(MidiInputBase* input, int64_t timestamp, const uint8_t* data,
-                               int length, MidiManagerDataListener* main, bool entered,
-                               MMDevIn::CycleHold* cycle) {
+[[gnu::hot]] void MidiManager::deliverInput(MidiInputBase* input, int64_t timestamp,
+                                            const uint8_t* data, int length,
+                                            MidiManagerDataListener* main, bool entered,
+                                            MMDevIn::CycleHold* cycle) {
     const int slot = input->slot();
     {
         const auto filters = inputFilters_.read();
@@ -552,8 +553,8 @@ void MidiManager::deliverInput(MidiInputBase* input, int64_t timestamp, const ui
 
 // ---- output ---------------------------------------------------------------------------------
 
-int MidiManager::sendToEntry(MMDevOut& e, const uint8_t* data, int length,
-                             const std::vector<MidiOutDeviceFilter*>& filters) {
+[[gnu::hot]] int MidiManager::sendToEntry(MMDevOut& e, const uint8_t* data, int length,
+                                          const std::vector<MidiOutDeviceFilter*>& filters) {
     for (MidiOutDeviceFilter* filter : filters) {
         bool pass = true;
         filter->filterOutput(e.slot(), data, length, pass);
@@ -614,7 +615,8 @@ void MidiManager::checkOutputDrops() {
     }
 }
 
-int MidiManager::sendToAliases(const MIDIAliasList& aliases, const uint8_t* data, int length) {
+[[gnu::hot]] int MidiManager::sendToAliases(const MIDIAliasList& aliases, const uint8_t* data,
+                                            int length) {
     const auto filters = outputFilters_.read();
     int result = 0;
     bool dropped = false;
@@ -638,7 +640,7 @@ int MidiManager::sendToAliases(const MIDIAliasList& aliases, const uint8_t* data
     return result;
 }
 
-int MidiManager::send(const MIDIAliasList& aliases, const uint8_t* data, int length) {
+[[gnu::hot]] int MidiManager::send(const MIDIAliasList& aliases, const uint8_t* data, int length) {
     thisThread.dropped = false;
     if (outputPaused_.load(std::memory_order_relaxed))
         return 0;

@@ -2,7 +2,7 @@
 
 namespace Tr {
 
-int MidiStreamParser::messageLength(uint8_t status) {
+[[gnu::hot]] int MidiStreamParser::messageLength(uint8_t status) {
     if (status < 0x80)
         return -1;
     if (status < 0xF0)

@@ -48,7 +48,7 @@ void MidiSystemInput::closePort() {
     stopHandoff();
 }
 
-void MidiSystemInput::midiInputCycle(int64_t cycleMicros) {
+[[gnu::hot]] void MidiSystemInput::midiInputCycle(int64_t cycleMicros) {
     constexpr int64_t kAnchorMicros = 1000000;
     const int64_t since = cycleMicros - anchorMicros_;
     if (anchorTimestamp_ < 0 || since < 0 || since >= kAnchorMicros) {
@@ -61,11 +61,12 @@ void MidiSystemInput::midiInputCycle(int64_t cycleMicros) {
     beginInputCycle();
 }
 
-void MidiSystemInput::midiInputCycleEnd() {
+[[gnu::hot]] void MidiSystemInput::midiInputCycleEnd() {
     endInputCycle();
 }
 
-void MidiSystemInput::midiInput(const uint8_t* data, int length, int64_t timestampMillis) {
+[[gnu::hot]] void MidiSystemInput::midiInput(const uint8_t* data, int length,
+                                             int64_t timestampMillis) {
     if (timestampMillis >= 0)
         setBlockTimestamp(std::max<int64_t>(0, timestampMillis - openSystemTime_));
     else

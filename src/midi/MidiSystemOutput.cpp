@@ -29,7 +29,7 @@ void MidiSystemOutput::closePort() {
     port_.reset();
 }
 
-int MidiSystemOutput::send(const uint8_t* data, int length) {
+[[gnu::hot]] int MidiSystemOutput::send(const uint8_t* data, int length) {
     if (!port_ || !data || length <= 0)
         return 0;
     const bool isShort = length <= 3 && MidiStreamParser::messageLength(data[0]) == length;

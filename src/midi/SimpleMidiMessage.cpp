@@ -397,8 +397,8 @@ bool SimpleMidiMessage::advanceParameter(State& state, const uint8_t* data, int 
     return true;
 }
 
-bool SimpleMidiMessage::matches(const uint8_t* data, int length, int32_t* locals,
-                                TGlobalTranslateParams* globals, Values& actual) {
+[[gnu::hot]] bool SimpleMidiMessage::matches(const uint8_t* data, int length, int32_t* locals,
+                                             TGlobalTranslateParams* globals, Values& actual) {
     if (!data || length <= 0)
         return false;
     const int b0 = data[0];
@@ -528,8 +528,9 @@ bool SimpleMidiMessage::matches(const uint8_t* data, int length, int32_t* locals
     return true;
 }
 
-int SimpleMidiMessage::build(uint8_t* out, const int32_t* locals,
-                             const TGlobalTranslateParams* globals, Values& actual) const {
+[[gnu::hot]] int SimpleMidiMessage::build(uint8_t* out, const int32_t* locals,
+                                          const TGlobalTranslateParams* globals,
+                                          Values& actual) const {
     const int ch = Info::hasChannel(type_) ? channel_.currentValue(locals, globals) & 0x0F : 0;
     const int x = Info::hasValue1(type_) ? value1_.currentValue(locals, globals) : 0;
     const int y = Info::hasValue2(type_) ? value2_.currentValue(locals, globals) : 0;

@@ -215,8 +215,9 @@ bool TTransMidiAction::writeElement(Vorn::XmlElement& element) const {
     return true;
 }
 
-const MIDIAliasList* TTransMidiAction::portsInForce(const TTransList* preset,
-                                                    const TGlobalTranslateParams* globals) const {
+[[gnu::hot]] const MIDIAliasList*
+TTransMidiAction::portsInForce(const TTransList* preset,
+                               const TGlobalTranslateParams* globals) const {
     if (!ports_.isEmpty())
         return &ports_;
     const bool in = isIncoming();
@@ -231,7 +232,7 @@ const MIDIAliasList* TTransMidiAction::portsInForce(const TTransList* preset,
     return defaultPorts_.resolve(*text, aliasType());
 }
 
-bool TTransMidiAction::matches(TTransEvent& event) {
+[[gnu::hot]] bool TTransMidiAction::matches(TTransEvent& event) {
     if (!event.data || event.dataLength <= 0 || (!raw_ && !simple_))
         return false;
     // Most translators turn most events away on their bytes: that costs less than the ports.
@@ -252,7 +253,7 @@ bool TTransMidiAction::matches(TTransEvent& event) {
     return true;
 }
 
-bool TTransMidiAction::matchBytes(TTransEvent& event, TLogLine* line) const {
+[[gnu::hot]] bool TTransMidiAction::matchBytes(TTransEvent& event, TLogLine* line) const {
     if (raw_)
         return raw_->matches(event.data, event.dataLength, event.locals, event.globals, line);
     SimpleMidiMessage::Values actual;
@@ -290,12 +291,13 @@ bool TTransMidiAction::logText(const TLogLine& line, const TLogLine::Parts& part
     return true;
 }
 
-int TTransMidiAction::sendBytes(const MIDIAliasList* ports, const uint8_t* data, int length) const {
+[[gnu::hot]] int TTransMidiAction::sendBytes(const MIDIAliasList* ports, const uint8_t* data,
+                                             int length) const {
     MidiManager* manager = manager_ ? manager_ : MidiManager::instance();
     return ports ? manager->send(*ports, data, length) : manager->sendToAll(data, length);
 }
 
-bool TTransMidiAction::execute(TTransContext& context) {
+[[gnu::hot]] bool TTransMidiAction::execute(TTransContext& context) {
     const MIDIAliasList* ports = portsInForce(context.preset, context.globals);
     // as in matches(): the record only while logging
     if (!loggingOf(context.globals, TGlobalTranslateParams::kLogOutgoing))
@@ -305,8 +307,8 @@ bool TTransMidiAction::execute(TTransContext& context) {
     return send(context, ports, &line);
 }
 
-bool TTransMidiAction::send(TTransContext& context, const MIDIAliasList* ports,
-                            TLogLine* line) const {
+[[gnu::hot]] bool TTransMidiAction::send(TTransContext& context, const MIDIAliasList* ports,
+                                         TLogLine* line) const {
     const auto logSend = [&](int sent) {
         line->numbers[3] = sent != 0 ? kSent : MidiManager::lastSendDropped() ? kDropped : kClosed;
         context.globals->log(*line, {this, nullptr});
@@ -337,11 +339,11 @@ bool TTransMidiAction::send(TTransContext& context, const MIDIAliasList* ports,
     return result != 0;
 }
 
-int TTransMidiAction::getType() const {
+[[gnu::hot]] int TTransMidiAction::getType() const {
     return kTypeMidi;
 }
 
-int TTransMidiAction::getExecutionLevel() const {
+[[gnu::hot]] int TTransMidiAction::getExecutionLevel() const {
     return kLevelInput;
 }
 

@@ -325,14 +325,18 @@ public:
         state_->releaseOutputLocked(slot_);
     }
 
-    MidiResult sendShort(const uint8_t* data, int length) override { return send(data, length); }
-    MidiResult sendLong(const uint8_t* data, int length) override { return send(data, length); }
+    [[gnu::hot]] MidiResult sendShort(const uint8_t* data, int length) override {
+        return send(data, length);
+    }
+    [[gnu::hot]] MidiResult sendLong(const uint8_t* data, int length) override {
+        return send(data, length);
+    }
     uint64_t droppedMessages() const override {
         return state_->outputs[slot_].dropped.load(std::memory_order_relaxed);
     }
 
 private:
-    MidiResult send(const uint8_t* data, int length) {
+    [[gnu::hot]] MidiResult send(const uint8_t* data, int length) {
         OutputSlot& slot = state_->outputs[slot_];
         if (!data || length <= 0)
             return MidiResult::kFailed;
@@ -599,7 +603,7 @@ bool JackMidiSystem::State::idleCycle(jack_nframes_t frames, int inputCount, int
     return true;
 }
 
-int JackMidiSystem::State::process(jack_nframes_t frames) {
+[[gnu::hot]] int JackMidiSystem::State::process(jack_nframes_t frames) {
     realTimeThreadFlag() = true; // what the cycle runs takes the roads that never wait
     cycleSeq.fetch_add(1);
     // before the other threads' sends are taken in: what they have sent by now leaves first

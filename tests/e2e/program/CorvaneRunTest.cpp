@@ -167,6 +167,34 @@ TEST_F(CorvaneRunTest, InvalidEventsAreDroppedAndLogged) {
         EXPECT_EQ(log.find(never), std::string::npos) << never << " in:\n" << log;
 }
 
+// A peer that missed a period sends two at once: a burst of more Note Ons in one period than a
+// period at 200,000 messages/s brings (about 1,070) passes a route whole and in order, and
+// nothing is reported dropped; the port buffer of JACK is the only limit.
+TEST_F(CorvaneRunTest, ABurstOfOnePeriodPassesWhole) {
+    constexpr int kBurst = 2100;
+    std::ofstream(project) << "[Project]\nVersion=2\n"
+                              "DefaultInPorts=MIDA00010004Keys\n"
+                              "DefaultOutPorts=MIDA00010005Synth\n"
+                              "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n";
+    ASSERT_TRUE(peer.start({JACK_BURST_PEER, "burst"}, peerOut) &&
+                waitUntil([&] { return contains(peerOut, "ready\n"); }));
+    JackPeers::Process run;
+    ASSERT_TRUE(startRun(run, {"--assignInAlias", "Keys", "burst:out", "--assignOutAlias", "Synth",
+                               "burst:in", "--addRoute", "Keys", "Synth"}));
+    ASSERT_TRUE(JackPeers::waitConnected("burst:out")) << JackPeers::readFile(runOut);
+    ASSERT_TRUE(JackPeers::waitConnected("burst:in")) << JackPeers::readFile(runOut);
+
+    peer.say("burst " + std::to_string(kBurst));
+    const std::string whole = "received " + std::to_string(kBurst) + ", out of order 0\n";
+    EXPECT_TRUE(waitUntil([&] {
+        peer.say("count");
+        usleep(50000);
+        return contains(peerOut, whole);
+    })) << JackPeers::readFile(peerOut);
+    EXPECT_EQ(run.signalAndWait(SIGINT), 0);
+    EXPECT_FALSE(contains(runOut, "as fast as")) << JackPeers::readFile(runOut);
+}
+
 // A peer whose ports vanish and come back under the same names (a program restarting, a device
 // dropping out for a moment) is played into and heard from again after every return, whether it
 // was away for no time at all, less than the engine takes to notice, or long enough to be seen
