@@ -87,11 +87,9 @@ class EditWhileMidiFlowsTest {
 
         Path home = Files.createDirectories(Engine.home().resolve("edit-midi"));
         Path project = home.resolve("echo.crvp");
-        Files.writeString(project, "[Project]\nVersion=2\nDefaultInPorts=MIDA00010008keys:out\n"
-                        + "DefaultOutPorts=MIDA0001000Akeys-in:in\n"
-                        + "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n"
-                        + "Name0=echo\nIncoming0=MID190ppqq\nOutgoing0=MID190ppqq\n"
-                        + "Options0=Actv01Stop00OutO00\n",
+        Files.writeString(project, JackChildProcesses.echoPeerProject(
+                        "Name0=echo\nIncoming0=MID190ppqq\nOutgoing0=MID190ppqq\n"
+                        + "Options0=Actv01Stop00OutO00\n"),
                 StandardCharsets.UTF_8);
         LinkedBlockingQueue<String> engineLines = processes.startEngine(Child.class, home, project);
 

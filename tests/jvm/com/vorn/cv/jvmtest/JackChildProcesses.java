@@ -39,6 +39,16 @@ final class JackChildProcesses {
                     out.send_message(list(data))
             """;
 
+    /**
+     * A project on the echo peer's ports (it reads keys:out, it plays to keys-in:in) with one
+     * active preset; translators are its lines after the preset's own ("Name0=..." and so on).
+     */
+    static String echoPeerProject(String translators) {
+        return "[Project]\nVersion=2\nDefaultInPorts=MIDA00010008keys:out\n"
+                + "DefaultOutPorts=MIDA0001000Akeys-in:in\n"
+                + "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n" + translators;
+    }
+
     private Process jackd;
     private Process peer;
     private Process engine;

@@ -101,11 +101,9 @@ class MidiLearnTest {
         Path home = Files.createDirectories(Engine.home().resolve("learn"));
         Path project = home.resolve("learn.crvp");
         // The translator answers a note at first; what it is taught is the controller.
-        Files.writeString(project, "[Project]\nVersion=2\nDefaultInPorts=MIDA00010008keys:out\n"
-                        + "DefaultOutPorts=MIDA0001000Akeys-in:in\n"
-                        + "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n"
-                        + "Name0=taught\nIncoming0=MID1903C40\nOutgoing0=MID1B00A7F\n"
-                        + "Options0=Actv01Stop00OutO00\n",
+        Files.writeString(project, JackChildProcesses.echoPeerProject(
+                        "Name0=taught\nIncoming0=MID1903C40\nOutgoing0=MID1B00A7F\n"
+                        + "Options0=Actv01Stop00OutO00\n"),
                 StandardCharsets.UTF_8);
         LinkedBlockingQueue<String> engineLines = processes.startEngine(Child.class, home, project);
         Writer toPeer = new OutputStreamWriter(processes.peer().getOutputStream(), StandardCharsets.UTF_8);

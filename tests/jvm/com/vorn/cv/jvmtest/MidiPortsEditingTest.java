@@ -132,9 +132,7 @@ class MidiPortsEditingTest {
         LinkedBlockingQueue<String> peerLines = processes.startPeer(JackChildProcesses.ECHO_PEER);
         Path home = Files.createDirectories(Engine.home().resolve("ports-editing"));
         Path project = home.resolve("thru.crvp");
-        Files.writeString(project, "[Project]\nVersion=2\nDefaultInPorts=MIDA00010008keys:out\n"
-                        + "DefaultOutPorts=MIDA0001000Akeys-in:in\n"
-                        + "[Preset.0]\nName=Main\nActive=1\nPresetSwitchIgnore=0\n",
+        Files.writeString(project, JackChildProcesses.echoPeerProject(""),
                 StandardCharsets.UTF_8);
         engineLines = processes.startEngine(Child.class, home, project);
         toEngine = new OutputStreamWriter(processes.engine().getOutputStream(), StandardCharsets.UTF_8);
