@@ -101,9 +101,9 @@ private:
     std::atomic<bool> passTimingClock_{true};
     std::atomic<int64_t> openTime_{0};
     int64_t blockTimestamp_ = -1; // input thread only
+    std::unique_ptr<MidiInputHandoff> handoff_;
     MidiStreamParser parser_;
     InvalidEventReport invalidEvents_;
-    std::unique_ptr<MidiInputHandoff> handoff_;
 };
 
 } // namespace Tr

@@ -84,15 +84,16 @@ private:
     void run();
     void reportOverflow();
 
+    // what every message reads comes first, on one line: a cycle whose caches went cold
+    // fetches it once
     MidiInputBase& input_;
-    alignas(64) std::array<uint8_t, kRingBytes> ring_{};
-    alignas(64) std::atomic<uint64_t> written_{0}; // advanced by the input thread only
-    alignas(64) std::atomic<uint64_t> read_{0};    // advanced by the worker only
-    std::atomic<bool> dropped_{false};
     bool cycles_ = false;        // input thread only: told of cycles
     bool inlineInCycle_ = false; // input thread only: this cycle may still be delivered inline
     // input thread only: the listener entered for the cycle, until it ends
     MidiInputBase::DataListener* cycleListener_ = nullptr;
+    alignas(64) std::atomic<uint64_t> written_{0}; // advanced by the input thread only
+    alignas(64) std::atomic<uint64_t> read_{0};    // advanced by the worker only
+    std::atomic<bool> dropped_{false};
     std::atomic<uint32_t> wakes_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> claimed_{false};                // someone delivers from the ring
@@ -100,6 +101,7 @@ private:
     std::array<uint8_t, kMaxMessage> message_{};      // worker only
     std::array<uint8_t, kMaxMessage> inputMessage_{}; // input thread only
     std::thread worker_;
+    alignas(64) std::array<uint8_t, kRingBytes> ring_{};
 };
 
 } // namespace Tr

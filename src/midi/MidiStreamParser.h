@@ -58,12 +58,13 @@ public:
 private:
     void deliver(Sink& sink);
 
-    uint8_t buffer_[kMaxChunk];
+    // the state a complete short message reads, before the buffer
     int length_ = 0;
     State state_ = kIdle;
     uint8_t runningStatus_ = 0;
     bool passActiveSensing_ = true;
     bool passTimingClock_ = true;
+    uint8_t buffer_[kMaxChunk];
 };
 
 } // namespace Tr
