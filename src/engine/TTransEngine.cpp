@@ -13,6 +13,7 @@
 #include "engine/TTransMsg.h"
 #include "engine/TTransStepMath.h"
 #include "foundation/VRWLock.h"
+#include "platform/HotCode.h"
 
 #include <algorithm>
 #include <limits>
@@ -78,8 +79,8 @@ void TTransEngine::processEvent(TTransEvent& event, uint32_t& flags) {
     processHeldEvent(event, flags);
 }
 
-[[gnu::hot]] void TTransEngine::processHeldEvent(TTransEvent& event, uint32_t& flags,
-                                                 TTransStats::Pending* pending) {
+CORVANE_HOT void TTransEngine::processHeldEvent(TTransEvent& event, uint32_t& flags,
+                                                TTransStats::Pending* pending) {
     event.globals = globals_.get();
     walk(event, flags, pending);
     if (pending)
@@ -94,8 +95,8 @@ void TTransEngine::processEventAndNotify(TTransEvent& event) {
     globals_->addActivity(flags);
 }
 
-[[gnu::hot]] void TTransEngine::walk(TTransEvent& event, uint32_t& flags,
-                                     TTransStats::Pending* pending) {
+CORVANE_HOT void TTransEngine::walk(TTransEvent& event, uint32_t& flags,
+                                    TTransStats::Pending* pending) {
     if (event.type == kTypeMidi && event.data && event.dataLength > 0) {
         if (event.data[0] == 0xF8)
             flags |= kActivityMidiClock;
@@ -136,8 +137,8 @@ void TTransEngine::processEventAndNotify(TTransEvent& event) {
     }
 }
 
-[[gnu::hot]] bool TTransEngine::matchTranslator(TTransMsg* translator, TTransEvent& event,
-                                                uint32_t& flags, TTransStats::Pending* pending) {
+CORVANE_HOT bool TTransEngine::matchTranslator(TTransMsg* translator, TTransEvent& event,
+                                               uint32_t& flags, TTransStats::Pending* pending) {
     TTransAction* incoming = translator->incoming();
     if (!translator->isActive() || !incoming || incoming->getType() != event.type ||
         !incoming->matches(event))
@@ -183,9 +184,9 @@ void TTransEngine::midiData(int slot, int64_t timestamp, const uint8_t* data, in
     midiDataHeld(slot, timestamp, data, length, swallowed);
 }
 
-[[gnu::hot]] void TTransEngine::midiDataHeld(int slot, int64_t /*timestamp*/, const uint8_t* data,
-                                             int length, bool& swallowed,
-                                             TTransStats::Pending* pending) {
+CORVANE_HOT void TTransEngine::midiDataHeld(int slot, int64_t /*timestamp*/, const uint8_t* data,
+                                            int length, bool& swallowed,
+                                            TTransStats::Pending* pending) {
     if (!data || length <= 0)
         return;
     TTransEvent event;
@@ -206,7 +207,7 @@ void TTransEngine::midiData(int slot, int64_t timestamp, const uint8_t* data, in
     swallowed = event.outputOriginal == 0;
 }
 
-[[gnu::hot]] void TTransEngine::addPending(TTransStats::Pending& pending) {
+CORVANE_HOT void TTransEngine::addPending(TTransStats::Pending& pending) {
     globals_->stats().add(kTypeMidi, pending);
     globals_->addActivity(pending.activity);
     pending = TTransStats::Pending{};

@@ -1,10 +1,12 @@
 #include "engine/TTransEvent.h"
 
+#include "platform/HotCode.h"
+
 #include <cstring>
 
 namespace Tr {
 
-[[gnu::hot]] void TTransEvent::clear() {
+CORVANE_HOT void TTransEvent::clear() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     keyEvent.key = TKeyEventRecord::kNoKey;
 }

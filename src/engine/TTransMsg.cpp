@@ -16,6 +16,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/VException.h"
 #include "foundation/VStringList.h"
+#include "platform/HotCode.h"
 
 namespace Tr {
 
@@ -281,7 +282,7 @@ VString TTransMsg::optionsToString() const {
     return text;
 }
 
-[[gnu::hot]] void TTransMsg::executeOutgoing(TTransContext& context, uint32_t& flags) {
+CORVANE_HOT void TTransMsg::executeOutgoing(TTransContext& context, uint32_t& flags) {
     TTransAction* action = outgoing_.get();
     if (!isActive() || !action)
         return;

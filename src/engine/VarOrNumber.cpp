@@ -4,6 +4,7 @@
 #include "engine/TTransEvent.h"
 #include "engine/Variables.h"
 #include "foundation/HexDigit.h"
+#include "platform/HotCode.h"
 
 #include <limits>
 
@@ -83,8 +84,8 @@ Vorn::VString VarOrNumber::toString() const {
     return isVariable ? variableName(value) : Vorn::VString::fromInt(value);
 }
 
-[[gnu::hot]] int32_t VarOrNumber::currentValue(const int32_t* locals,
-                                               const TGlobalTranslateParams* globals) const {
+CORVANE_HOT int32_t VarOrNumber::currentValue(const int32_t* locals,
+                                              const TGlobalTranslateParams* globals) const {
     if (!isVariable)
         return value;
     if (value >= 0 && value < kLocalVariableCount)

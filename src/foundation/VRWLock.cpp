@@ -1,5 +1,7 @@
 #include "foundation/VRWLock.h"
 
+#include "platform/HotCode.h"
+
 namespace Vorn {
 
 // The reader count and the writer flag share one atomic word, so "no writer holds the lock" and
@@ -51,7 +53,7 @@ void VRWLock::lockRead() {
     }
 }
 
-[[gnu::hot]] bool VRWLock::tryLockRead() {
+CORVANE_HOT bool VRWLock::tryLockRead() {
     if (callerIsWriter()) {
         state_.fetch_add(1);
         return true;
@@ -64,7 +66,7 @@ void VRWLock::lockRead() {
     return false;
 }
 
-[[gnu::hot]] void VRWLock::unlockRead() {
+CORVANE_HOT void VRWLock::unlockRead() {
     if (((state_.fetch_sub(1) - 1) & (kWriter - 1)) == 0)
         wakeWaiters();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/TPresetHandler.h"
 #include "engine/TTransEngine.h"
+#include "platform/HotCode.h"
 
 namespace Tr {
 
@@ -10,13 +11,13 @@ void MidiEngineLink::midiData(int slot, int64_t timestamp, const uint8_t* data, 
     engine_.midiDataHeld(slot, timestamp, data, length, swallowed);
 }
 
-[[gnu::hot]] void MidiEngineLink::midiDataInCycle(int slot, int64_t timestamp, const uint8_t* data,
-                                                  int length, bool& swallowed,
-                                                  TTransStats::Pending& pending) {
+CORVANE_HOT void MidiEngineLink::midiDataInCycle(int slot, int64_t timestamp, const uint8_t* data,
+                                                 int length, bool& swallowed,
+                                                 TTransStats::Pending& pending) {
     engine_.midiDataHeld(slot, timestamp, data, length, swallowed, &pending);
 }
 
-[[gnu::hot]] void MidiEngineLink::leaveCycle(TTransStats::Pending& pending) {
+CORVANE_HOT void MidiEngineLink::leaveCycle(TTransStats::Pending& pending) {
     engine_.addPending(pending);
     leave();
 }
@@ -25,11 +26,11 @@ void MidiEngineLink::enter() {
     engine_.presetHandler().presetLock().lockRead();
 }
 
-[[gnu::hot]] bool MidiEngineLink::tryEnter() {
+CORVANE_HOT bool MidiEngineLink::tryEnter() {
     return engine_.presetHandler().presetLock().tryLockRead();
 }
 
-[[gnu::hot]] void MidiEngineLink::leave() {
+CORVANE_HOT void MidiEngineLink::leave() {
     engine_.presetHandler().presetLock().unlockRead();
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/ErrorMessages.h"
 #include "foundation/SystemClock.h"
 #include "midi/MidiInputHandoff.h"
+#include "platform/HotCode.h"
 
 namespace Tr {
 
@@ -27,7 +28,7 @@ void MidiInputBase::parseByte(uint8_t byte) {
     parser_.parse(byte, *this);
 }
 
-[[gnu::hot]] int MidiInputBase::feedBlock(const uint8_t* data, int length) {
+CORVANE_HOT int MidiInputBase::feedBlock(const uint8_t* data, int length) {
     if (!listener_.load(std::memory_order_acquire))
         return -1;
     if (MidiStreamParser::misplacedStatus(data, length) >= 0) {
@@ -63,7 +64,7 @@ void MidiInputBase::midiMessage(const uint8_t* data, int length) {
     deliver(data, length);
 }
 
-[[gnu::hot]] void MidiInputBase::deliver(const uint8_t* data, int length) {
+CORVANE_HOT void MidiInputBase::deliver(const uint8_t* data, int length) {
     DataListener* listener = listener_.load(std::memory_order_acquire);
     if (!listener)
         return;

@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorMessages.h"
 #include "midi/MidiInputBase.h"
+#include "platform/HotCode.h"
 #include "platform/ThreadControl.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ void MidiInputHandoff::stop() {
     worker_.join();
 }
 
-[[gnu::hot]] void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int length) {
+CORVANE_HOT void MidiInputHandoff::deliver(int64_t timestamp, const uint8_t* data, int length) {
     MidiInputBase::DataListener* listener = input_.dataListener();
     if (!listener || length <= 0 || length > kMaxMessage)
         return;
@@ -55,7 +56,7 @@ void MidiInputHandoff::stop() {
     wakeWorker();
 }
 
-[[gnu::hot]] void MidiInputHandoff::beginCycle() {
+CORVANE_HOT void MidiInputHandoff::beginCycle() {
     endCycle(); // one whose end was not told
     cycles_ = true;
     // read_ moves only once the worker's delivery is done, its sends made
@@ -69,14 +70,14 @@ void MidiInputHandoff::stop() {
     }
 }
 
-[[gnu::hot]] void MidiInputHandoff::endCycle() {
+CORVANE_HOT void MidiInputHandoff::endCycle() {
     if (cycleListener_) {
         cycleListener_->leaveCycle(&input_);
         cycleListener_ = nullptr;
     }
 }
 
-[[gnu::hot]] bool MidiInputHandoff::catchUp() {
+CORVANE_HOT bool MidiInputHandoff::catchUp() {
     if (read_.load(std::memory_order_acquire) == written_.load(std::memory_order_relaxed))
         return true;
     if (claimed_.exchange(true, std::memory_order_acquire))

@@ -11,6 +11,7 @@
 #include "midi/MidiEngineLink.h"
 #include "midi/MidiOutputBase.h"
 #include "midi/MidiPortNames.h"
+#include "platform/HotCode.h"
 
 #include <algorithm>
 
@@ -445,7 +446,7 @@ bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uin
     return true;
 }
 
-[[gnu::hot]] bool MidiManager::tryEnterCycle(MidiInputBase* input) {
+CORVANE_HOT bool MidiManager::tryEnterCycle(MidiInputBase* input) {
     MMDevIn* e = inputs_.at(input->slot());
     if (!e)
         return true; // nothing held: each message is tried on its own
@@ -463,8 +464,8 @@ bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uin
     return true;
 }
 
-[[gnu::hot]] bool MidiManager::tryMidiDataInCycle(MidiInputBase* input, int64_t timestamp,
-                                                  const uint8_t* data, int length) {
+CORVANE_HOT bool MidiManager::tryMidiDataInCycle(MidiInputBase* input, int64_t timestamp,
+                                                 const uint8_t* data, int length) {
     MMDevIn* e = inputs_.at(input->slot());
     if (!e || !e->cycleHold().main)
         return tryMidiData(input, timestamp, data, length);
@@ -472,7 +473,7 @@ bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uin
     return true;
 }
 
-[[gnu::hot]] void MidiManager::leaveCycle(MidiInputBase* input) {
+CORVANE_HOT void MidiManager::leaveCycle(MidiInputBase* input) {
     MMDevIn* e = inputs_.at(input->slot());
     if (!e || !e->cycleHold().main)
         return;
@@ -495,10 +496,10 @@ bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uin
     hold.main.reset();
 }
 
-[[gnu::hot]] void MidiManager::deliverInput(MidiInputBase* input, int64_t timestamp,
-                                            const uint8_t* data, int length,
-                                            MidiManagerDataListener* main, bool entered,
-                                            MMDevIn::CycleHold* cycle) {
+CORVANE_HOT void MidiManager::deliverInput(MidiInputBase* input, int64_t timestamp,
+                                           const uint8_t* data, int length,
+                                           MidiManagerDataListener* main, bool entered,
+                                           MMDevIn::CycleHold* cycle) {
     const int slot = input->slot();
     {
         const auto filters = inputFilters_.read();
@@ -553,8 +554,8 @@ bool MidiManager::tryMidiData(MidiInputBase* input, int64_t timestamp, const uin
 
 // ---- output ---------------------------------------------------------------------------------
 
-[[gnu::hot]] int MidiManager::sendToEntry(MMDevOut& e, const uint8_t* data, int length,
-                                          const std::vector<MidiOutDeviceFilter*>& filters) {
+CORVANE_HOT int MidiManager::sendToEntry(MMDevOut& e, const uint8_t* data, int length,
+                                         const std::vector<MidiOutDeviceFilter*>& filters) {
     for (MidiOutDeviceFilter* filter : filters) {
         bool pass = true;
         filter->filterOutput(e.slot(), data, length, pass);
@@ -615,8 +616,8 @@ void MidiManager::checkOutputDrops() {
     }
 }
 
-[[gnu::hot]] int MidiManager::sendToAliases(const MIDIAliasList& aliases, const uint8_t* data,
-                                            int length) {
+CORVANE_HOT int MidiManager::sendToAliases(const MIDIAliasList& aliases, const uint8_t* data,
+                                           int length) {
     const auto filters = outputFilters_.read();
     int result = 0;
     bool dropped = false;
@@ -640,7 +641,7 @@ void MidiManager::checkOutputDrops() {
     return result;
 }
 
-[[gnu::hot]] int MidiManager::send(const MIDIAliasList& aliases, const uint8_t* data, int length) {
+CORVANE_HOT int MidiManager::send(const MIDIAliasList& aliases, const uint8_t* data, int length) {
     thisThread.dropped = false;
     if (outputPaused_.load(std::memory_order_relaxed))
         return 0;

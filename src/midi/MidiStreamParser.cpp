@@ -1,8 +1,10 @@
 #include "midi/MidiStreamParser.h"
 
+#include "platform/HotCode.h"
+
 namespace Tr {
 
-[[gnu::hot]] int MidiStreamParser::messageLength(uint8_t status) {
+CORVANE_HOT int MidiStreamParser::messageLength(uint8_t status) {
     if (status < 0x80)
         return -1;
     if (status < 0xF0)

@@ -4,6 +4,7 @@
 #include "midi/MidiDeviceFactory.h"
 #include "midi/MidiSystemDescriptor.h"
 #include "midi/MidiSystemErrors.h"
+#include "platform/HotCode.h"
 
 #include <algorithm>
 
@@ -48,7 +49,7 @@ void MidiSystemInput::closePort() {
     stopHandoff();
 }
 
-[[gnu::hot]] void MidiSystemInput::midiInputCycle(int64_t cycleMicros) {
+CORVANE_HOT void MidiSystemInput::midiInputCycle(int64_t cycleMicros) {
     constexpr int64_t kAnchorMicros = 1000000;
     const int64_t since = cycleMicros - anchorMicros_;
     if (anchorTimestamp_ < 0 || since < 0 || since >= kAnchorMicros) {
@@ -61,12 +62,12 @@ void MidiSystemInput::closePort() {
     beginInputCycle();
 }
 
-[[gnu::hot]] void MidiSystemInput::midiInputCycleEnd() {
+CORVANE_HOT void MidiSystemInput::midiInputCycleEnd() {
     endInputCycle();
 }
 
-[[gnu::hot]] void MidiSystemInput::midiInput(const uint8_t* data, int length,
-                                             int64_t timestampMillis) {
+CORVANE_HOT void MidiSystemInput::midiInput(const uint8_t* data, int length,
+                                            int64_t timestampMillis) {
     if (timestampMillis >= 0)
         setBlockTimestamp(std::max<int64_t>(0, timestampMillis - openSystemTime_));
     else

@@ -3,6 +3,7 @@
 #include "midi/MidiStreamParser.h"
 #include "midi/MidiSystemDescriptor.h"
 #include "midi/MidiSystemErrors.h"
+#include "platform/HotCode.h"
 
 namespace Tr {
 
@@ -29,7 +30,7 @@ void MidiSystemOutput::closePort() {
     port_.reset();
 }
 
-[[gnu::hot]] int MidiSystemOutput::send(const uint8_t* data, int length) {
+CORVANE_HOT int MidiSystemOutput::send(const uint8_t* data, int length) {
     if (!port_ || !data || length <= 0)
         return 0;
     const bool isShort = length <= 3 && MidiStreamParser::messageLength(data[0]) == length;

@@ -6,6 +6,7 @@
 #include "foundation/XmlElement.h"
 #include "midi/MidiMessageType.h"
 #include "midi/MidiVariables.h"
+#include "platform/HotCode.h"
 
 #include <algorithm>
 
@@ -397,8 +398,8 @@ bool SimpleMidiMessage::advanceParameter(State& state, const uint8_t* data, int 
     return true;
 }
 
-[[gnu::hot]] bool SimpleMidiMessage::matches(const uint8_t* data, int length, int32_t* locals,
-                                             TGlobalTranslateParams* globals, Values& actual) {
+CORVANE_HOT bool SimpleMidiMessage::matches(const uint8_t* data, int length, int32_t* locals,
+                                            TGlobalTranslateParams* globals, Values& actual) {
     if (!data || length <= 0)
         return false;
     const int b0 = data[0];
@@ -528,9 +529,9 @@ bool SimpleMidiMessage::advanceParameter(State& state, const uint8_t* data, int 
     return true;
 }
 
-[[gnu::hot]] int SimpleMidiMessage::build(uint8_t* out, const int32_t* locals,
-                                          const TGlobalTranslateParams* globals,
-                                          Values& actual) const {
+CORVANE_HOT int SimpleMidiMessage::build(uint8_t* out, const int32_t* locals,
+                                         const TGlobalTranslateParams* globals,
+                                         Values& actual) const {
     const int ch = Info::hasChannel(type_) ? channel_.currentValue(locals, globals) & 0x0F : 0;
     const int x = Info::hasValue1(type_) ? value1_.currentValue(locals, globals) : 0;
     const int y = Info::hasValue2(type_) ? value2_.currentValue(locals, globals) : 0;

@@ -16,6 +16,7 @@
 #include "midi/MIDIAlias.h"
 #include "midi/MidiManager.h"
 #include "midi/MidiMessageText.h"
+#include "platform/HotCode.h"
 
 #include <mutex>
 
@@ -215,7 +216,7 @@ bool TTransMidiAction::writeElement(Vorn::XmlElement& element) const {
     return true;
 }
 
-[[gnu::hot]] const MIDIAliasList*
+CORVANE_HOT const MIDIAliasList*
 TTransMidiAction::portsInForce(const TTransList* preset,
                                const TGlobalTranslateParams* globals) const {
     if (!ports_.isEmpty())
@@ -232,7 +233,7 @@ TTransMidiAction::portsInForce(const TTransList* preset,
     return defaultPorts_.resolve(*text, aliasType());
 }
 
-[[gnu::hot]] bool TTransMidiAction::matches(TTransEvent& event) {
+CORVANE_HOT bool TTransMidiAction::matches(TTransEvent& event) {
     if (!event.data || event.dataLength <= 0 || (!raw_ && !simple_))
         return false;
     // Most translators turn most events away on their bytes: that costs less than the ports.
@@ -253,7 +254,7 @@ TTransMidiAction::portsInForce(const TTransList* preset,
     return true;
 }
 
-[[gnu::hot]] bool TTransMidiAction::matchBytes(TTransEvent& event, TLogLine* line) const {
+CORVANE_HOT bool TTransMidiAction::matchBytes(TTransEvent& event, TLogLine* line) const {
     if (raw_)
         return raw_->matches(event.data, event.dataLength, event.locals, event.globals, line);
     SimpleMidiMessage::Values actual;
@@ -291,13 +292,13 @@ bool TTransMidiAction::logText(const TLogLine& line, const TLogLine::Parts& part
     return true;
 }
 
-[[gnu::hot]] int TTransMidiAction::sendBytes(const MIDIAliasList* ports, const uint8_t* data,
-                                             int length) const {
+CORVANE_HOT int TTransMidiAction::sendBytes(const MIDIAliasList* ports, const uint8_t* data,
+                                            int length) const {
     MidiManager* manager = manager_ ? manager_ : MidiManager::instance();
     return ports ? manager->send(*ports, data, length) : manager->sendToAll(data, length);
 }
 
-[[gnu::hot]] bool TTransMidiAction::execute(TTransContext& context) {
+CORVANE_HOT bool TTransMidiAction::execute(TTransContext& context) {
     const MIDIAliasList* ports = portsInForce(context.preset, context.globals);
     // as in matches(): the record only while logging
     if (!loggingOf(context.globals, TGlobalTranslateParams::kLogOutgoing))
@@ -307,8 +308,8 @@ bool TTransMidiAction::logText(const TLogLine& line, const TLogLine::Parts& part
     return send(context, ports, &line);
 }
 
-[[gnu::hot]] bool TTransMidiAction::send(TTransContext& context, const MIDIAliasList* ports,
-                                         TLogLine* line) const {
+CORVANE_HOT bool TTransMidiAction::send(TTransContext& context, const MIDIAliasList* ports,
+                                        TLogLine* line) const {
     const auto logSend = [&](int sent) {
         line->numbers[3] = sent != 0 ? kSent : MidiManager::lastSendDropped() ? kDropped : kClosed;
         context.globals->log(*line, {this, nullptr});
@@ -339,11 +340,11 @@ bool TTransMidiAction::logText(const TLogLine& line, const TLogLine::Parts& part
     return result != 0;
 }
 
-[[gnu::hot]] int TTransMidiAction::getType() const {
+CORVANE_HOT int TTransMidiAction::getType() const {
     return kTypeMidi;
 }
 
-[[gnu::hot]] int TTransMidiAction::getExecutionLevel() const {
+CORVANE_HOT int TTransMidiAction::getExecutionLevel() const {
     return kLevelInput;
 }
 

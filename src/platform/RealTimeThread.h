@@ -2,10 +2,6 @@
 
 namespace Platform {
 
-// The functions every message of a JACK cycle passes through are marked [[gnu::hot]]: the
-// compiler places them side by side, so a cycle that begins with its caches gone cold (other
-// programs ran since the last one) fetches fewer lines and pages of code.
-
 // Whether the calling thread must never wait or allocate (the JACK process thread, and tests
 // that stand in for it): code that could do either takes another road on such a thread.
 inline bool& realTimeThreadFlag() {

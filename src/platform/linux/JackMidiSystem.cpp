@@ -1,5 +1,6 @@
 #include "platform/linux/JackMidiSystem.h"
 
+#include "platform/HotCode.h"
 #include "platform/RealTimeThread.h"
 #include "platform/linux/JackStatusText.h"
 
@@ -325,10 +326,10 @@ public:
         state_->releaseOutputLocked(slot_);
     }
 
-    [[gnu::hot]] MidiResult sendShort(const uint8_t* data, int length) override {
+    CORVANE_HOT MidiResult sendShort(const uint8_t* data, int length) override {
         return send(data, length);
     }
-    [[gnu::hot]] MidiResult sendLong(const uint8_t* data, int length) override {
+    CORVANE_HOT MidiResult sendLong(const uint8_t* data, int length) override {
         return send(data, length);
     }
     uint64_t droppedMessages() const override {
@@ -336,7 +337,7 @@ public:
     }
 
 private:
-    [[gnu::hot]] MidiResult send(const uint8_t* data, int length) {
+    CORVANE_HOT MidiResult send(const uint8_t* data, int length) {
         OutputSlot& slot = state_->outputs[slot_];
         if (!data || length <= 0)
             return MidiResult::kFailed;
@@ -603,7 +604,7 @@ bool JackMidiSystem::State::idleCycle(jack_nframes_t frames, int inputCount, int
     return true;
 }
 
-[[gnu::hot]] int JackMidiSystem::State::process(jack_nframes_t frames) {
+CORVANE_HOT int JackMidiSystem::State::process(jack_nframes_t frames) {
     realTimeThreadFlag() = true; // what the cycle runs takes the roads that never wait
     cycleSeq.fetch_add(1);
     // before the other threads' sends are taken in: what they have sent by now leaves first
@@ -613,6 +614,7 @@ bool JackMidiSystem::State::idleCycle(jack_nframes_t frames, int inputCount, int
         cycleSeq.fetch_add(1);
         return 0;
     }
+    warmHotCode(); // what this cycle delivers runs through it
     // null once the client is being closed: its last cycles still clear the outputs
     jack_client_t* const own = client.load();
     const jack_nframes_t cycleStart = own ? jack_last_frame_time(own) : 0;
